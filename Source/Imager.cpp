@@ -1,0 +1,233 @@
+#include "Imager.h"
+
+#include <cmath>
+
+namespace wid
+{
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+// The divisors are fixed decimal constants, not the exact Butterworth values.
+constexpr double splitDivisor = 1.4142;
+constexpr double bassDivisor1 = 1.0824;
+constexpr double bassDivisor2 = 2.6132;
+constexpr double stereoizeHpHz = 300.0;
+
+constexpr std::array<double, 4> diffuserSeconds { 0.0031, 0.0057, 0.0089, 0.0127 };
+constexpr std::array<float, 4> diffuserGains { 0.55f, 0.60f, 0.65f, 0.70f };
+
+// Lower limit first: a value below it becomes the limit even if the upper one is lower still.
+double limited (double f, double lower, double upper) noexcept
+{
+    if (f < lower)
+        return lower;
+    return f > upper ? upper : f;
+}
+
+struct Trig
+{
+    double c, s;
+};
+
+Trig cosSin (double frequency, double sampleRate) noexcept
+{
+    const double w = twoPi * frequency / sampleRate;
+    return { std::cos (w), std::sin (w) };
+}
+} // namespace
+
+void Biquad::setLowPass (double frequency, double divisor, double fs) noexcept
+{
+    const auto [c, s] = cosSin (frequency, fs);
+    const double alpha = s / divisor;
+    const double a0 = 1.0 + alpha;
+    b0 = (1.0 - c) / 2.0 / a0;
+    b1 = (1.0 - c) / a0;
+    b2 = b0;
+    a1 = -2.0 * c / a0;
+    a2 = (1.0 - alpha) / a0;
+}
+
+void Biquad::setHighPass (double frequency, double divisor, double fs) noexcept
+{
+    const auto [c, s] = cosSin (frequency, fs);
+    const double alpha = s / divisor;
+    const double a0 = 1.0 + alpha;
+    b0 = (1.0 + c) / 2.0 / a0;
+    b1 = -(1.0 + c) / a0;
+    b2 = b0;
+    a1 = -2.0 * c / a0;
+    a2 = (1.0 - alpha) / a0;
+}
+
+void Imager::prepare (double fs) noexcept
+{
+    sampleRate = fs;
+
+    for (auto* section : { &lowSplit, &highSplit, &bassHp1, &bassHp2, &stereoizeHp })
+        section->s1 = section->s2 = 0.0;
+
+    for (size_t k = 0; k < diffusers.size(); ++k)
+    {
+        auto& stage = diffusers[k];
+        stage.line.fill (0.0f);
+        stage.writePos = 0;
+        int delay = (int) (fs * diffuserSeconds[k]);
+        if (delay < 9)
+            delay = 8;
+        else if (delay >= 4000)
+            delay = 4000;
+        stage.delay = delay;
+        stage.gain = diffuserGains[k];
+    }
+
+    outPowerL = outPowerR = outCross = outPowerMid = outPowerSide = 0.0;
+    bandPower.fill (0.0);
+    scopeCounter = 0;
+
+    design();
+}
+
+void Imager::set (const Params& p, bool force) noexcept
+{
+    // Written as "not equal" so that NaN always counts as a change.
+    const bool redesign = force
+                          || ! (p.xLow == settings.xLow)
+                          || ! (p.xHigh == settings.xHigh)
+                          || ! (p.bassHz == settings.bassHz);
+    settings = p;
+    if (redesign)
+        design();
+}
+
+void Imager::design() noexcept
+{
+    const double fs = sampleRate;
+    const double nyquistGuard = 0.45 * fs;
+    const double bassHz = limited (settings.bassHz, 20.0, 1000.0);
+
+    lowSplit.setLowPass (limited (settings.xLow, 20.0, nyquistGuard), splitDivisor, fs);
+    highSplit.setHighPass (limited (settings.xHigh, 200.0, nyquistGuard), splitDivisor, fs);
+    bassHp1.setHighPass (bassHz, bassDivisor1, fs);
+    bassHp2.setHighPass (bassHz, bassDivisor2, fs);
+    stereoizeHp.setHighPass (stereoizeHpHz, splitDivisor, fs);
+}
+
+void Imager::process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+{
+    const bool stereoizeOn = settings.stereoize > 0.0f;
+    const int variant = (stereoizeOn ? 4 : 0) | (settings.bassMono ? 2 : 0) | (settings.mono ? 1 : 0);
+
+    switch (variant)
+    {
+        case 0: run<false, false, false> (left, right, numSamples, c, tap); break;
+        case 1: run<false, false, true> (left, right, numSamples, c, tap); break;
+        case 2: run<false, true, false> (left, right, numSamples, c, tap); break;
+        case 3: run<false, true, true> (left, right, numSamples, c, tap); break;
+        case 4: run<true, false, false> (left, right, numSamples, c, tap); break;
+        case 5: run<true, false, true> (left, right, numSamples, c, tap); break;
+        case 6: run<true, true, false> (left, right, numSamples, c, tap); break;
+        default: run<true, true, true> (left, right, numSamples, c, tap); break;
+    }
+}
+
+// The switches are constant over a chunk, so each combination gets its own loop.
+// Filter and meter state is held in locals so it stays in registers across the
+// atomic stores of the scope feed.
+template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
+void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+{
+    const double keep = 1.0 - c;
+    const double width = settings.width;
+    const double lowWidth = settings.lowWidth;
+    const double midWidth = settings.midWidth;
+    const double highWidth = settings.highWidth;
+    const double stereoizeGain = 0.7 * settings.stereoize;
+
+    Biquad low = lowSplit, high = highSplit, hp1 = bassHp1, hp2 = bassHp2, stz = stereoizeHp;
+    double pL = outPowerL, pR = outPowerR, pX = outCross, pM = outPowerMid, pS = outPowerSide;
+    double bandLow = bandPower[0], bandMid = bandPower[1], bandHigh = bandPower[2];
+    int counter = scopeCounter;
+    int write = tap.write->load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = left[i];
+        const float r = right[i];
+        const double m = 0.5 * (double) (l + r);
+        const double s = 0.5 * (double) (l - r);
+
+        const double lowBand = low.process (s);
+        const double highBand = high.process (s);
+        const double midBand = s - lowBand - highBand;
+
+        bandLow = c * bandLow + keep * (lowBand * lowBand);
+        bandMid = c * bandMid + keep * (midBand * midBand);
+        bandHigh = c * bandHigh + keep * (highBand * highBand);
+
+        double s1 = width * (lowWidth * lowBand + midWidth * midBand + highWidth * highBand);
+
+        const double h = stz.process (m);
+        if constexpr (stereoizeOn)
+        {
+            float z = (float) h;
+            for (auto& stage : diffusers)
+                z = stage.process (z);
+            s1 = s1 + stereoizeGain * (double) z;
+        }
+
+        const double b = hp2.process (hp1.process (s1));
+        const double s2 = bassMonoOn ? b : s1;
+
+        double outL, outR;
+        if constexpr (monoOn)
+        {
+            outL = m;
+            outR = m;
+        }
+        else
+        {
+            outL = m + s2;
+            outR = m - s2;
+        }
+
+        left[i] = (float) outL;
+        right[i] = (float) outR;
+
+        const double mo = 0.5 * (outL + outR);
+        const double so = 0.5 * (outL - outR);
+        pL = c * pL + keep * (outL * outL);
+        pR = c * pR + keep * (outR * outR);
+        pX = c * pX + keep * (outL * outR);
+        pM = c * pM + keep * (mo * mo);
+        pS = c * pS + keep * (so * so);
+
+        const int j = counter;
+        counter = j + 1;
+        if (j >= 3)
+        {
+            counter = 0;
+            tap.mid[write].store ((float) mo);
+            tap.side[write].store ((float) so);
+            write = (write + 1) % ScopeTap::ringSize;
+            tap.write->store (write);
+        }
+    }
+
+    lowSplit = low;
+    highSplit = high;
+    bassHp1 = hp1;
+    bassHp2 = hp2;
+    stereoizeHp = stz;
+    outPowerL = pL;
+    outPowerR = pR;
+    outCross = pX;
+    outPowerMid = pM;
+    outPowerSide = pS;
+    bandPower = { bandLow, bandMid, bandHigh };
+    scopeCounter = counter;
+}
+
+} // namespace wid

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+// The signal core: mid/side band splitting, width, stereoize, bass mono and the
+// meters behind the editor. Standard C++ only, no allocation after construction.
+namespace wid
+{
+
+// Parameter snapshot handed to the imager once per chunk.
+struct Params
+{
+    float width = 1.0f;       // overall width factor
+    float lowWidth = 1.0f;
+    float midWidth = 1.0f;
+    float highWidth = 1.0f;
+    float xLow = 200.0f;      // low/mid split, Hz
+    float xHigh = 4000.0f;    // mid/high split, Hz
+    float stereoize = 0.0f;   // amount as a factor
+    bool bassMono = false;
+    float bassHz = 120.0f;
+    bool mono = false;
+};
+
+// One second-order section, transposed direct form II, in double precision.
+// Never designed, it passes its input unchanged.
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double s1 = 0.0, s2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // Cookbook low-/high-pass; the divisor is 2 * Q.
+    void setLowPass (double frequency, double divisor, double sampleRate) noexcept;
+    void setHighPass (double frequency, double divisor, double sampleRate) noexcept;
+};
+
+// One decorrelator stage: the allpass (z^-D - g) / (1 - g z^-D) on a fixed line.
+struct Allpass
+{
+    static constexpr int lineSize = 4096;
+
+    std::array<float, lineSize> line {};
+    int delay = 100;
+    int writePos = 0;
+    float gain = 0.6f;
+
+    float process (float x) noexcept
+    {
+        int readPos = (writePos - delay) % lineSize;
+        if (readPos < 0)
+            readPos += lineSize;
+        const float y = line[(std::size_t) readPos] - gain * x;
+        line[(std::size_t) writePos] = x + gain * y;
+        writePos = writePos >= lineSize - 1 ? 0 : writePos + 1;
+        return y;
+    }
+};
+
+// Where the scope feed goes: two rings of published samples and the next write position.
+struct ScopeTap
+{
+    static constexpr int ringSize = 1024;
+
+    std::atomic<float>* mid = nullptr;
+    std::atomic<float>* side = nullptr;
+    std::atomic<int>* write = nullptr;
+};
+
+class Imager
+{
+public:
+    void prepare (double fs) noexcept;
+    void set (const Params& p, bool force) noexcept;
+
+    // Runs the per-sample chain in place on one chunk. c is the one-pole
+    // coefficient of the meters' power averages.
+    void process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+
+    Params settings;
+    double sampleRate = 48000.0;
+
+    Biquad lowSplit, highSplit, bassHp1, bassHp2, stereoizeHp;
+    std::array<Allpass, 4> diffusers;
+
+    double outPowerL = 0.0, outPowerR = 0.0, outCross = 0.0, outPowerMid = 0.0, outPowerSide = 0.0;
+    std::array<double, 3> bandPower {};
+    int scopeCounter = 0;
+
+private:
+    void design() noexcept;
+
+    template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
+    void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+};
+
+} // namespace wid

@@ -1,0 +1,79 @@
+// ns per stereo frame of processBlock at 48 kHz. Each iteration copies a fresh
+// block of noise in (a memcpy, well under 1 % of the cost) so the signal stays
+// realistic instead of feeding the output back.
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+void setParam (WidthProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void everythingOn (WidthProcessor& p)
+{
+    setParam (p, "stereoize", 50.0f);
+    setParam (p, "bass_mono", 1.0f);
+    setParam (p, "gain_match", 1.0f);
+    setParam (p, "mix", 50.0f);
+    setParam (p, "width", 130.0f);
+    setParam (p, "low_width", 60.0f);
+    setParam (p, "mid_width", 120.0f);
+    setParam (p, "high_width", 150.0f);
+}
+
+void processBlock (benchmark::State& state, bool allOn)
+{
+    const int blockSize = (int) state.range (0);
+    WidthProcessor processor;
+    if (allOn)
+        everythingOn (processor);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> source (2, blockSize), work (2, blockSize);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample (ch, i, uniform (random));
+
+    juce::MidiBuffer midi;
+    for (int warm = 0; warm < 200; ++warm)
+    {
+        work.makeCopyOf (source, true);
+        processor.processBlock (work, midi);
+    }
+
+    for (auto _ : state)
+    {
+        work.makeCopyOf (source, true);
+        processor.processBlock (work, midi);
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) blockSize * 1.0e-9,
+                                                         benchmark::Counter::kIsIterationInvariantRate
+                                                             | benchmark::Counter::kInvert);
+}
+
+void BM_Defaults (benchmark::State& state) { processBlock (state, false); }
+void BM_EverythingOn (benchmark::State& state) { processBlock (state, true); }
+} // namespace
+
+BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,51 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Signal core: no framework, builds in seconds.
+add_executable(core_tests
+    tests/core/filter_design_tests.cpp
+    tests/core/imager_tests.cpp)
+target_link_libraries(core_tests PRIVATE zovra_core zovra_warnings GTest::gtest_main)
+gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)
+
+# Shared helpers for the tests that link the plug-in code.
+add_library(zovra_test_support STATIC
+    tests/support/juce_test_main.cpp
+    tests/support/ProcessorFixture.cpp)
+target_include_directories(zovra_test_support PUBLIC tests/support)
+target_link_libraries(zovra_test_support PUBLIC zovra_plugin_code GTest::gtest)
+
+add_executable(processor_tests
+    tests/processor/parameter_tests.cpp
+    tests/processor/state_tests.cpp
+    tests/processor/bus_layout_tests.cpp
+    tests/processor/block_processing_tests.cpp
+    tests/processor/gain_match_compare_tests.cpp
+    tests/processor/readings_tests.cpp)
+target_link_libraries(processor_tests PRIVATE zovra_test_support)
+gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120)
+
+# Counts heap allocations around processBlock; replaces malloc in its own binary.
+add_executable(realtime_tests tests/realtime/allocation_tests.cpp tests/realtime/AllocationCounter.cpp)
+target_link_libraries(realtime_tests PRIVATE zovra_test_support)
+gtest_discover_tests(realtime_tests DISCOVERY_TIMEOUT 120)
+
+# Loads the built VST3 and LV2 binaries through the framework's own hosting.
+get_target_property(_zovra_vst3 ZovraWidth_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+get_target_property(_zovra_lv2 ZovraWidth_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+add_executable(host_tests tests/host/juce_host_tests.cpp)
+target_link_libraries(host_tests PRIVATE zovra_test_support)
+target_compile_definitions(host_tests PRIVATE
+    ZOVRA_VST3_PATH="${_zovra_vst3}"
+    ZOVRA_LV2_PATH="${_zovra_lv2}")
+add_dependencies(host_tests ZovraWidth_VST3 ZovraWidth_LV2)
+gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 120)
+
+# A small lilv host: the LV2 library behind jalv and Ardour.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+add_executable(lilv_host_tests tests/host/lilv_host_tests.cpp)
+target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_warnings GTest::gtest_main)
+target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${_zovra_lv2}" ZOVRA_LV2_URI="urn:zovra:width")
+add_dependencies(lilv_host_tests ZovraWidth_LV2)
+gtest_discover_tests(lilv_host_tests DISCOVERY_TIMEOUT 60)

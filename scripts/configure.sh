@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine (once) and configures the build folder (once).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ZOVRA_BUILD_DIR:-$root/build}"
+
+"$root/scripts/setup.sh"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
+fi

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite (editor tests need a display,
+# so the suite runs under a virtual X server).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ZOVRA_BUILD_DIR:-$root/build}"
+
+"$root/scripts/configure.sh"
+cmake --build "$build"
+cd "$build"
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 900

@@ -1,0 +1,150 @@
+// Loads the built plug-in binaries through the framework's own VST3 and LV2 hosting,
+// the way a DAW would, and talks to them only through the plug-in interface.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <random>
+
+namespace
+{
+struct Format
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
+    const char* path;
+    bool hasDisplayTexts; // LV2 carries plain numbers only
+};
+
+const Format formats[] = {
+    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, ZOVRA_VST3_PATH, true },
+    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, ZOVRA_LV2_PATH, false },
+};
+
+struct ExpectedParameter
+{
+    const char* name;
+    const char* defaultText;
+};
+
+const ExpectedParameter expectedParameters[] = {
+    { "Width", "100%" },          { "Low Width", "100%" },       { "Mid Width", "100%" },   { "High Width", "100%" },
+    { "Low / Mid Split", "200 Hz" }, { "Mid / High Split", "4.0 kHz" }, { "Stereoize", "0%" }, { "Bass Mono", "Off" },
+    { "Bass Mono Freq", "120 Hz" }, { "Mono Listen", "Off" },      { "Mix", "100%" },         { "Output", "0.0 dB" },
+    { "Gain Match", "Off" },      { "Compare (Dry)", "Off" },
+};
+
+class HostedPlugin : public testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        format = GetParam().make();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, GetParam().path);
+        ASSERT_EQ (found.size(), 1) << "nothing loadable at " << GetParam().path;
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // The plug-in's own parameters, in host order, without the ones a wrapper adds.
+    static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+        for (auto* p : instance.getParameters())
+            if (p->getName (100) != "Bypass" && p->getName (100) != "Program")
+                result.add (p);
+        return result;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+};
+} // namespace
+
+TEST_P (HostedPlugin, IdentityAndParameters)
+{
+    EXPECT_EQ (description.name, "ZOVRA Width");
+    EXPECT_FALSE (description.isInstrument);
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "ZOVRA Width");
+    EXPECT_FALSE (instance->acceptsMidi());
+
+    const auto params = ownParameters (*instance);
+    ASSERT_EQ (params.size(), (int) std::size (expectedParameters));
+    for (int i = 0; i < params.size(); ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), expectedParameters[i].name) << "parameter " << i;
+        if (GetParam().hasDisplayTexts)
+            EXPECT_EQ (params[i]->getText (params[i]->getValue(), 100), expectedParameters[i].defaultText)
+                << expectedParameters[i].name;
+    }
+
+    if (GetParam().hasDisplayTexts)
+    {
+        auto* width = params[0];
+        EXPECT_EQ (width->getText (0.0f, 100), "Mono");
+        EXPECT_EQ (width->getText (0.75f, 100), "150%");
+        EXPECT_EQ (params[11]->getText (0.0f, 100), "-24.0 dB");
+        EXPECT_EQ (params[5]->getText (1.0f, 100), "12.0 kHz");
+    }
+}
+
+TEST_P (HostedPlugin, StateTravelsBetweenInstances)
+{
+    auto a = create();
+    ASSERT_NE (a, nullptr);
+    auto paramsA = ownParameters (*a);
+    ASSERT_EQ (paramsA.size(), 14);
+    const std::pair<int, float> moves[] = { { 0, 0.25f }, { 4, 0.6f }, { 6, 0.5f }, { 7, 1.0f }, { 10, 0.3f }, { 11, 0.9f } };
+    for (auto [index, value] : moves)
+        paramsA[index]->setValueNotifyingHost (value);
+
+    juce::MemoryBlock state;
+    a->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 100u);
+
+    auto b = create();
+    ASSERT_NE (b, nullptr);
+    b->setStateInformation (state.getData(), (int) state.getSize());
+    auto paramsB = ownParameters (*b);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_NEAR (paramsB[i]->getValue(), paramsA[i]->getValue(), 1e-3f) << paramsA[i]->getName (100);
+}
+
+TEST_P (HostedPlugin, AudioPassesUnchangedAtDefaults)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    juce::MidiBuffer midi;
+    float worst = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, uniform (random));
+        const juce::AudioBuffer<float> input (buffer);
+        instance->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                worst = std::max (worst, std::abs (buffer.getSample (ch, i) - input.getSample (ch, i)));
+    }
+    EXPECT_LT (worst, 1e-6f);
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formats),
+                          [] (const testing::TestParamInfo<Format>& info) { return std::string (info.param.name); });

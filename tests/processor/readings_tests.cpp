@@ -1,0 +1,106 @@
+#include "ProcessorFixture.h"
+
+#include <cmath>
+
+using fixture::makeProcessor;
+
+namespace
+{
+void feed (WidthProcessor& p, juce::AudioBuffer<float> buffer) { fixture::processInBlocks (p, buffer); }
+} // namespace
+
+TEST (Readings, InitialValuesAndSilence)
+{
+    WidthProcessor fresh;
+    EXPECT_EQ (fresh.correlation.load(), 1.0f);
+    EXPECT_EQ (fresh.widthPercent.load(), 0.0f);
+    EXPECT_EQ (fresh.inputLevelDb.load(), -100.0f);
+    EXPECT_EQ (fresh.outputLevelDb.load(), -100.0f);
+    EXPECT_EQ (fresh.gainMatchDb.load(), 0.0f);
+    EXPECT_EQ (fresh.scopeWrite.load(), 0);
+
+    auto p = makeProcessor();
+    feed (*p, fixture::noise (2, 24000, 11));
+    EXPECT_GT (p->inputLevelDb.load(), -10.0f);
+
+    juce::AudioBuffer<float> silence (2, 48000 * 10);
+    silence.clear();
+    feed (*p, silence);
+    EXPECT_EQ (p->inputLevelDb.load(), -100.0f);
+    EXPECT_EQ (p->outputLevelDb.load(), -100.0f);
+    EXPECT_EQ (p->correlation.load(), 1.0f);
+    EXPECT_EQ (p->widthPercent.load(), 0.0f);
+    for (auto& band : p->bandSideDb)
+        EXPECT_NEAR (band.load(), -120.0f, 0.5f);
+}
+
+TEST (Readings, CorrelationAndSideToMidRatio)
+{
+    struct Case
+    {
+        const char* what;
+        float left, right;
+        float correlation, widthPercent;
+    };
+    const Case cases[] = {
+        { "identical channels", 0.5f, 0.5f, 1.0f, 0.0f },
+        { "opposite channels", 0.5f, -0.5f, -1.0f, 0.0f },  // no mid power: the ratio reads 0
+        { "left only", 0.5f, 0.0f, 0.0f, 100.0f },
+        { "side at half the mid", 0.6f, 0.2f, 0.6f, 50.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto p = makeProcessor();
+        juce::AudioBuffer<float> buffer (2, 48000);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto v = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0);
+            buffer.setSample (0, i, c.left * v);
+            buffer.setSample (1, i, c.right * v);
+        }
+        feed (*p, buffer);
+        EXPECT_NEAR (p->correlation.load(), c.correlation, 2e-3f);
+        EXPECT_NEAR (p->widthPercent.load(), c.widthPercent, 0.2f);
+    }
+}
+
+TEST (Readings, LevelsAndBandsOnASignal)
+{
+    auto p = makeProcessor ([] (WidthProcessor& w) { fixture::setParam (w, "output", -6.0f); });
+    // A side-only 1 kHz sine of amplitude 0.5 sits in the mid band: power 0.125.
+    feed (*p, fixture::sine (48000, 1000.0, 0.0f, 0.5f));
+    EXPECT_NEAR (p->inputLevelDb.load(), -6.02f, 0.01f);
+    EXPECT_NEAR (p->outputLevelDb.load(), -12.02f, 0.02f);
+    EXPECT_NEAR (p->bandSideDb[1].load(), 10.0f * std::log10 (0.125f), 0.2f);
+    EXPECT_LT (p->bandSideDb[0].load(), p->bandSideDb[1].load() - 20.0f);
+    EXPECT_LT (p->bandSideDb[2].load(), p->bandSideDb[1].load() - 10.0f);
+}
+
+TEST (Readings, ScopeRingTakesEveryFourthSampleAcrossBlocks)
+{
+    auto p = makeProcessor ([] (WidthProcessor& w) { fixture::setParam (w, "width", 50.0f); });
+    juce::AudioBuffer<float> buffer (2, 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        buffer.setSample (0, i, 0.01f * (float) (i + 1));
+        buffer.setSample (1, i, -0.002f * (float) (i + 1));
+    }
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), 2, 0, 10);
+    p->processBlock (first, midi);
+    EXPECT_EQ (p->scopeWrite.load(), 2);
+    juce::AudioBuffer<float> second (buffer.getArrayOfWritePointers(), 2, 10, 6);
+    p->processBlock (second, midi);
+    ASSERT_EQ (p->scopeWrite.load(), 4);
+
+    // Samples 4, 8, 12, 16: processed mid and side, before mix and trim.
+    for (int k = 0; k < 4; ++k)
+    {
+        const int i = 4 * k + 3;
+        EXPECT_NEAR (p->scopeMid[(size_t) k].load(), (buffer.getSample (0, i) + buffer.getSample (1, i)) / 2.0f, 1e-6f);
+        EXPECT_NEAR (p->scopeSide[(size_t) k].load(), (buffer.getSample (0, i) - buffer.getSample (1, i)) / 2.0f, 1e-6f);
+        EXPECT_NEAR (p->scopeMid[(size_t) k].load(), (input.getSample (0, i) + input.getSample (1, i)) / 2.0f, 1e-6f);
+    }
+}
