@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -118,8 +119,13 @@ WidthProcessor::WidthProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createLayout()),
-      raw (apvts)
+      bank (apvts, presets::factoryPresets()),
+      raw (apvts),
+      programChange (bank)
 {
+    // The A/B switch and gain match survive preset changes.
+    bank.addKept ("compare");
+    bank.addKept ("gain_match");
 }
 
 WidthProcessor::~WidthProcessor() = default;
@@ -175,15 +181,36 @@ juce::AudioProcessorEditor* WidthProcessor::createEditor()
 
 bool WidthProcessor::hasEditor() const { return true; }
 
-int WidthProcessor::getNumPrograms() { return 1; }
-int WidthProcessor::getCurrentProgram() { return 0; }
-void WidthProcessor::setCurrentProgram (int) {}
-const juce::String WidthProcessor::getProgramName (int) { return {}; }
+int WidthProcessor::getNumPrograms() { return juce::jmax (1, (int) bank.list.size()); }
+
+int WidthProcessor::getCurrentProgram()
+{
+    // A restored state may name a program that does not exist; hosts get 0 then.
+    const int index = bank.current();
+    return bank.isValidIndex (index) ? index : 0;
+}
+
+void WidthProcessor::setCurrentProgram (int index) { programChange.request (index); }
+
+const juce::String WidthProcessor::getProgramName (int index)
+{
+    if (! bank.isValidIndex (index))
+        return {};
+    const auto& preset = bank.list[(size_t) index];
+    return preset.category + ": " + preset.name;
+}
+
 void WidthProcessor::changeProgramName (int, const juce::String&) {}
 
 void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    // A program change a host made from another thread must be in what it saves next.
+    programChange.flushOnMessageThread();
+    auto state = apvts.copyState();
+    if (const int pending = programChange.pending(); pending >= 0)
+        state = bank.stateAfterLoad (state, pending);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -193,7 +220,22 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    // The framework would reset a parameter the blob lacks to its default; it keeps
+    // its current value instead, in a child appended in ID order.
+    std::vector<juce::RangedAudioParameter*> missing;
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! restored.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+                missing.push_back (ranged);
+    std::sort (missing.begin(), missing.end(), [] (auto* a, auto* b) { return a->getParameterID() < b->getParameterID(); });
+    for (auto* parameter : missing)
+        restored.appendChild (juce::ValueTree ("PARAM", { { "id", parameter->getParameterID() },
+                                                          { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
+                              nullptr);
+
+    apvts.replaceState (restored);
 }
 
 bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

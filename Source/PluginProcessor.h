@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Imager.h"
+#include "Presets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,6 +46,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState apvts;
+    presets::Bank bank;
 
     // Readings published by the audio thread for the editor.
     std::array<std::atomic<float>, scopeSize> scopeMid {};
@@ -85,6 +87,7 @@ private:
     void applyFinalStage (int numSamples) noexcept;
 
     RawParams raw;
+    presets::ProgramChange programChange;
 
     wid::Imager imager;
     juce::AudioBuffer<float> dryBuffer;

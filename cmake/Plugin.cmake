@@ -21,12 +21,12 @@ juce_add_plugin(ZovraWidth
     AU_EXPORT_PREFIX ZOVRA_Width
     AU_MAIN_TYPE kAudioUnitType_Effect
     VST3_CATEGORIES Fx Spatial
-    LV2URI "urn:zovra:width"
-    LV2_SHARED_LIBRARY_NAME ZOVRA_Width)
+    LV2URI "urn:zovra:width")
 
 target_sources(ZovraWidth PRIVATE
     Source/PluginProcessor.cpp
-    Source/ProcessBlock.cpp)
+    Source/ProcessBlock.cpp
+    Source/Presets.cpp)
 
 # The shared-code target is the one library holding the framework: the plug-in
 # formats, the tests, the benchmarks and the tools all link it, so the modules

@@ -172,11 +172,17 @@ TEST (FilterDesign, AllpassKeepsEnergyAndDelaysByItsLength)
     {
         const float y = stage.process (i == 0 ? 1.0f : 0.0f);
         if (i == 0)
+        {
             EXPECT_FLOAT_EQ (y, -0.6f);
+        }
         else if (i < 7)
+        {
             EXPECT_EQ (y, 0.0f);
+        }
         else if (i == 7)
+        {
             EXPECT_FLOAT_EQ (y, 1.0f - 0.36f);
+        }
         energy += (double) y * y;
     }
     EXPECT_NEAR (energy, 1.0, 1e-5);

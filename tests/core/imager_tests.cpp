@@ -1,1 +1,84 @@
+#include "Imager.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+struct Scope
+{
+    std::atomic<float> mid[1024] {};
+    std::atomic<float> side[1024] {};
+    std::atomic<int> write { 0 };
+    wid::ScopeTap tap() { return { mid, side, &write }; }
+};
+
+std::vector<float> noise (int n, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+    std::vector<float> v ((size_t) n);
+    for (auto& x : v)
+        x = uniform (random);
+    return v;
+}
+} // namespace
+
+TEST (Imager, BandsRebuildTheInputWhateverTheSplits)
+{
+    const std::pair<float, float> splits[] = { { 60.0f, 1500.0f }, { 200.0f, 4000.0f }, { 800.0f, 12000.0f }, { 800.0f, 1500.0f } };
+    for (auto [xLow, xHigh] : splits)
+    {
+        SCOPED_TRACE (testing::Message() << xLow << " / " << xHigh);
+        wid::Imager imager;
+        wid::Params p;
+        p.xLow = xLow;
+        p.xHigh = xHigh;
+        imager.set (p, false);
+        imager.prepare (44100.0);
+
+        auto left = noise (4096, 1), right = noise (4096, 2);
+        const auto inL = left, inR = right;
+        Scope scope;
+        imager.process (left.data(), right.data(), 4096, 0.999, scope.tap());
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_NEAR (left[i], inL[i], 1e-6f);
+            ASSERT_NEAR (right[i], inR[i], 1e-6f);
+        }
+    }
+}
+
+TEST (Imager, StereoizeWidensOnlyTheSideAndRestsWhenOff)
+{
+    wid::Imager imager;
+    imager.prepare (48000.0);
+    Scope scope;
+
+    // Off: the decorrelator lines and positions stay untouched.
+    auto left = noise (2048, 3);
+    auto right = left; // mono source
+    imager.process (left.data(), right.data(), 2048, 0.999, scope.tap());
+    for (const auto& stage : imager.diffusers)
+        EXPECT_EQ (stage.writePos, 0);
+
+    wid::Params p = imager.settings;
+    p.stereoize = 0.8f;
+    imager.set (p, false);
+    auto l2 = noise (4800, 4);
+    auto r2 = l2;
+    const auto source = l2;
+    imager.process (l2.data(), r2.data(), 4800, 0.999, scope.tap());
+
+    double sideEnergy = 0.0;
+    for (size_t i = 0; i < l2.size(); ++i)
+    {
+        ASSERT_NEAR (l2[i] + r2[i], 2.0f * source[i], 1e-5f) << "the added width cancels in mono";
+        sideEnergy += (double) (l2[i] - r2[i]) * (l2[i] - r2[i]);
+    }
+    EXPECT_GT (sideEnergy / (double) l2.size(), 0.01);
+    EXPECT_EQ (imager.diffusers[0].writePos, 4800 % 4096);
+}

@@ -12,8 +12,10 @@ struct Format
     const char* name;
     std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
     const char* path;
-    bool hasDisplayTexts; // LV2 carries plain numbers only
+    bool keepsOrderAndTexts; // LV2 parameters are an unordered set of plain numbers
 };
+
+void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
 
 const Format formats[] = {
     { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, ZOVRA_VST3_PATH, true },
@@ -79,15 +81,27 @@ TEST_P (HostedPlugin, IdentityAndParameters)
 
     const auto params = ownParameters (*instance);
     ASSERT_EQ (params.size(), (int) std::size (expectedParameters));
+    if (! GetParam().keepsOrderAndTexts)
+    {
+        juce::StringArray hosted, expected;
+        for (int i = 0; i < params.size(); ++i)
+        {
+            hosted.add (params[i]->getName (100));
+            expected.add (expectedParameters[i].name);
+        }
+        hosted.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (hosted, expected);
+        return;
+    }
+
     for (int i = 0; i < params.size(); ++i)
     {
         EXPECT_EQ (params[i]->getName (100), expectedParameters[i].name) << "parameter " << i;
-        if (GetParam().hasDisplayTexts)
-            EXPECT_EQ (params[i]->getText (params[i]->getValue(), 100), expectedParameters[i].defaultText)
-                << expectedParameters[i].name;
+        EXPECT_EQ (params[i]->getText (params[i]->getValue(), 100), expectedParameters[i].defaultText)
+            << expectedParameters[i].name;
     }
 
-    if (GetParam().hasDisplayTexts)
     {
         auto* width = params[0];
         EXPECT_EQ (width->getText (0.0f, 100), "Mono");
@@ -107,6 +121,13 @@ TEST_P (HostedPlugin, StateTravelsBetweenInstances)
     for (auto [index, value] : moves)
         paramsA[index]->setValueNotifyingHost (value);
 
+    // LV2 delivers parameter changes with the next block, as a running host would.
+    a->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    a->processBlock (block, midi);
+
     juce::MemoryBlock state;
     a->getStateInformation (state);
     EXPECT_GT (state.getSize(), 100u);
@@ -114,9 +135,13 @@ TEST_P (HostedPlugin, StateTravelsBetweenInstances)
     auto b = create();
     ASSERT_NE (b, nullptr);
     b->setStateInformation (state.getData(), (int) state.getSize());
+    b->prepareToPlay (48000.0, 512);
+    b->processBlock (block, midi);
     auto paramsB = ownParameters (*b);
     for (int i = 0; i < 14; ++i)
         EXPECT_NEAR (paramsB[i]->getValue(), paramsA[i]->getValue(), 1e-3f) << paramsA[i]->getName (100);
+    for (auto [index, value] : moves)
+        EXPECT_NEAR (paramsB[index]->getValue(), value, 2e-3f) << paramsB[index]->getName (100);
 }
 
 TEST_P (HostedPlugin, AudioPassesUnchangedAtDefaults)

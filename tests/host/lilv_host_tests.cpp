@@ -293,7 +293,7 @@ TEST (LilvHost, BundleDescribesAStereoEffectWithPlainValueParameters)
 TEST (LilvHost, PatchSetWidthScalesTheSideAndNeverTheMonoSum)
 {
     Lv2Host host;
-    ASSERT_NE (host.plugin, nullptr);
+    ASSERT_NE (host.plugin, nullptr) << "no " ZOVRA_LV2_URI " in " ZOVRA_LV2_PATH;
     host.instantiate();
     if (HasFatalFailure())
         return;
@@ -303,9 +303,9 @@ TEST (LilvHost, PatchSetWidthScalesTheSideAndNeverTheMonoSum)
         int block;
         float widthPercent;
     };
-    // Block 0 runs at the default, which must be transparent.
-    const Step steps[] { { 0, 100.0f }, { 47, 150.0f }, { 141, 0.0f }, { 200, 200.0f } };
-    constexpr int settleSamples = 1440 + 2 * 32; // 30 ms ramp at 48 kHz, plus a processing chunk either side
+    // Until the first change the width is the default 100 %, which must be transparent.
+    const Step changes[] { { 47, 150.0f }, { 141, 0.0f }, { 200, 200.0f } };
+    constexpr int settleSamples = 1440 + 64; // the 30 ms ramp at 48 kHz, plus slack
 
     const int totalSamples = (int) (3.0 * sampleRate); // ends on a short block of 128
     Noise left (1), right (2);
@@ -317,8 +317,8 @@ TEST (LilvHost, PatchSetWidthScalesTheSideAndNeverTheMonoSum)
 
     for (int block = 0, done = 0; done < totalSamples; ++block)
     {
-        for (const auto& s : steps)
-            if (s.block == block && block > 0)
+        for (const auto& s : changes)
+            if (s.block == block)
             {
                 host.setParameter (widthUri, s.widthPercent);
                 widthNow = s.widthPercent / 100.0;

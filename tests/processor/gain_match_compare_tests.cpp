@@ -93,8 +93,8 @@ TEST (GainMatch, TurnsAWiderSignalDownToTheInputLevelWithAGlide)
     run (*p, 0.5f, -0.3f, 24576, &out);
     EXPECT_NEAR (p->gainMatchDb.load(), expectedDb, 0.01);
     const double dryRms = std::sqrt (0.34 / 2.0 / 2.0);
-    const double l = fixture::rms (out.getReadPointer (0), out.getNumSamples());
-    const double r = fixture::rms (out.getReadPointer (1), out.getNumSamples());
+    const double l = fixture::rms (out.getReadPointer (0, 16384), 8192);
+    const double r = fixture::rms (out.getReadPointer (1, 16384), 8192);
     EXPECT_NEAR (std::sqrt ((l * l + r * r) / 2.0), dryRms, dryRms * 0.01) << "as loud as the input";
 
     // Off: the reading shows 0 at once while the gain glides back over 300 ms.

@@ -77,10 +77,10 @@ TEST (Parameters, LayoutMatchesTheTableInHostOrder)
 TEST (Parameters, SkewPutsTheMiddleOfTheTravelWhereExpected)
 {
     WidthProcessor processor;
-    EXPECT_NEAR (param (processor, "x_low").convertFrom0to1 (0.5f), 245.0f, 0.01f);
-    EXPECT_NEAR (param (processor, "x_high").convertFrom0to1 (0.5f), 4125.0f, 0.1f);
-    // bass_hz snaps to whole hertz: 121.9 shows as 122
-    EXPECT_NEAR (param (processor, "bass_hz").getNormalisableRange().convertFrom0to1 (0.5f), 121.9f, 0.1f);
+    auto middle = [&processor] (const char* id) { return param (processor, id).getNormalisableRange().convertFrom0to1 (0.5f); };
+    EXPECT_NEAR (middle ("x_low"), 245.0f, 0.01f);
+    EXPECT_NEAR (middle ("x_high"), 4125.0f, 0.1f);
+    EXPECT_NEAR (middle ("bass_hz"), 121.9f, 0.1f);
 }
 
 TEST (Parameters, DisplayTexts)

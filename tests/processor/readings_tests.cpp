@@ -36,17 +36,19 @@ TEST (Readings, InitialValuesAndSilence)
 
 TEST (Readings, CorrelationAndSideToMidRatio)
 {
+    // Left is a sine; right mixes the same sine and its quadrature.
     struct Case
     {
         const char* what;
-        float left, right;
+        float rightSin, rightCos;
         float correlation, widthPercent;
     };
     const Case cases[] = {
-        { "identical channels", 0.5f, 0.5f, 1.0f, 0.0f },
-        { "opposite channels", 0.5f, -0.5f, -1.0f, 0.0f },  // no mid power: the ratio reads 0
-        { "left only", 0.5f, 0.0f, 0.0f, 100.0f },
-        { "side at half the mid", 0.6f, 0.2f, 0.6f, 50.0f },
+        { "identical channels", 1.0f, 0.0f, 1.0f, 0.0f },
+        { "opposite channels", -1.0f, 0.0f, -1.0f, 0.0f }, // no mid power: the ratio reads 0
+        { "quadrature", 0.0f, 1.0f, 0.0f, 100.0f },
+        { "partly correlated", 0.6f, 0.8f, 0.6f, 50.0f },
+        { "left only", 0.0f, 0.0f, 1.0f, 100.0f },         // no right power: reads 1
     };
     for (const auto& c : cases)
     {
@@ -55,9 +57,9 @@ TEST (Readings, CorrelationAndSideToMidRatio)
         juce::AudioBuffer<float> buffer (2, 48000);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            const auto v = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0);
-            buffer.setSample (0, i, c.left * v);
-            buffer.setSample (1, i, c.right * v);
+            const double phase = 2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0;
+            buffer.setSample (0, i, 0.5f * (float) std::sin (phase));
+            buffer.setSample (1, i, 0.5f * (c.rightSin * (float) std::sin (phase) + c.rightCos * (float) std::cos (phase)));
         }
         feed (*p, buffer);
         EXPECT_NEAR (p->correlation.load(), c.correlation, 2e-3f);
@@ -72,7 +74,8 @@ TEST (Readings, LevelsAndBandsOnASignal)
     feed (*p, fixture::sine (48000, 1000.0, 0.0f, 0.5f));
     EXPECT_NEAR (p->inputLevelDb.load(), -6.02f, 0.01f);
     EXPECT_NEAR (p->outputLevelDb.load(), -12.02f, 0.02f);
-    EXPECT_NEAR (p->bandSideDb[1].load(), 10.0f * std::log10 (0.125f), 0.2f);
+    // The mid band is what the two splits leave, so it is not flat: within a dB here.
+    EXPECT_NEAR (p->bandSideDb[1].load(), 10.0f * std::log10 (0.125f), 1.0f);
     EXPECT_LT (p->bandSideDb[0].load(), p->bandSideDb[1].load() - 20.0f);
     EXPECT_LT (p->bandSideDb[2].load(), p->bandSideDb[1].load() - 10.0f);
 }

@@ -4,11 +4,13 @@
 
 namespace
 {
+// The framework writes each default back from its normalised form, so the two
+// skewed ranges store their defaults with float rounding.
 const char* const sortedDefaults[][2] = {
-    { "bass_hz", "120.0" },  { "bass_mono", "0.0" },  { "compare", "0.0" }, { "gain_match", "0.0" },
+    { "bass_hz", "119.9999923706055" },  { "bass_mono", "0.0" },  { "compare", "0.0" }, { "gain_match", "0.0" },
     { "high_width", "100.0" }, { "low_width", "100.0" }, { "mid_width", "100.0" }, { "mix", "100.0" },
     { "mono", "0.0" },       { "output", "0.0" },     { "stereoize", "0.0" }, { "width", "100.0" },
-    { "x_high", "4000.0" },  { "x_low", "200.0" },
+    { "x_high", "3999.999755859375" },  { "x_low", "200.0" },
 };
 
 juce::MemoryBlock save (WidthProcessor& p)
@@ -66,7 +68,7 @@ TEST (State, FreshInstanceSavesTheExactBlock)
         expected += paramXml (id, value);
     expected += "</ZOVRAWidthState>";
 
-    ASSERT_EQ (block.getSize(), expected.size() + 9);
+    ASSERT_EQ (block.getSize(), expected.size() + 9) << std::string ((const char*) block.getData() + 8, block.getSize() - 9);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
     EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) expected.size());

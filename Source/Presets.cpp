@@ -1,0 +1,161 @@
+#include "Presets.h"
+
+namespace presets
+{
+namespace
+{
+const juce::Identifier presetProperty { "preset" };
+constexpr float editedThreshold = 0.0001f;
+
+void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.beginChangeGesture();
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
+    parameter.endChangeGesture();
+}
+} // namespace
+
+Bank::Bank (juce::AudioProcessorValueTreeState& parameters, std::vector<Preset> presets)
+    : params (parameters), list (std::move (presets))
+{
+}
+
+bool Bank::isValidIndex (int index) const noexcept { return (size_t) (unsigned) index < list.size(); }
+
+void Bank::addKept (const juce::String& id) { keep.addIfNotAlreadyThere (id); }
+
+template <typename Visit>
+void Bank::forEachGoverned (Visit&& visit) const
+{
+    for (auto* parameter : params.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! keep.contains (ranged->getParameterID()))
+                visit (*ranged);
+}
+
+void Bank::load (int index)
+{
+    if (! isValidIndex (index))
+        return;
+
+    // Reset first, so every preset states the whole sound.
+    forEachGoverned ([] (juce::RangedAudioParameter& p) { setWithGesture (p, p.getDefaultValue()); });
+
+    for (const auto& v : list[(size_t) index].values)
+        if (auto* parameter = params.getParameter (v.id))
+            setWithGesture (*parameter, parameter->convertTo0to1 (v.value));
+
+    params.state.setProperty (presetProperty, index, nullptr);
+    snapshot = values();
+}
+
+std::vector<float> Bank::values() const
+{
+    std::vector<float> result;
+    forEachGoverned ([&result] (juce::RangedAudioParameter& p) { result.push_back (p.getValue()); });
+    return result;
+}
+
+int Bank::current() const { return (int) params.state.getProperty (presetProperty, -1); }
+
+bool Bank::isEdited() const
+{
+    if (current() < 0 || snapshot.empty())
+        return false;
+
+    const auto now = values();
+    const auto n = std::min (now.size(), snapshot.size());
+    for (size_t i = 0; i < n; ++i)
+        if (std::abs (now[i] - snapshot[i]) > editedThreshold)
+            return true;
+    return false;
+}
+
+juce::ValueTree Bank::stateAfterLoad (juce::ValueTree copy, int index) const
+{
+    if (! isValidIndex (index))
+        return copy;
+
+    auto write = [&copy] (const juce::RangedAudioParameter& p, float normalised)
+    {
+        auto child = copy.getChildWithProperty ("id", p.getParameterID());
+        if (child.isValid())
+            child.setProperty ("value", p.convertFrom0to1 (normalised), nullptr);
+    };
+
+    forEachGoverned ([&write] (juce::RangedAudioParameter& p) { write (p, p.getDefaultValue()); });
+    for (const auto& v : list[(size_t) index].values)
+        if (auto* parameter = params.getParameter (v.id))
+            write (*parameter, parameter->convertTo0to1 (v.value));
+
+    copy.setProperty (presetProperty, index, nullptr);
+    return copy;
+}
+
+//==============================================================================
+ProgramChange::ProgramChange (Bank& b) : bank (b) {}
+
+ProgramChange::~ProgramChange() { cancelPendingUpdate(); }
+
+bool ProgramChange::onMessageThread()
+{
+    // Without a message manager nothing else can be using the bank either.
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+
+void ProgramChange::request (int index)
+{
+    if (! bank.isValidIndex (index))
+        return;
+
+    if (onMessageThread())
+    {
+        waiting.store (-1);
+        cancelPendingUpdate();
+        bank.load (index);
+        return;
+    }
+
+    waiting.store (index);
+    triggerAsyncUpdate();
+}
+
+void ProgramChange::flushOnMessageThread()
+{
+    if (onMessageThread())
+        handleUpdateNowIfNeeded();
+}
+
+void ProgramChange::handleAsyncUpdate()
+{
+    const int index = waiting.exchange (-1);
+    if (index >= 0)
+        bank.load (index);
+}
+
+//==============================================================================
+std::vector<Preset> factoryPresets()
+{
+    return {
+        { "Start", "Default", {} },
+        { "Vocals", "Lead Focus", { { "width", 85 }, { "high_width", 115 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
+        { "Vocals", "Double Spread", { { "width", 150 }, { "stereoize", 15 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
+        { "BGV", "Wide Stack", { { "width", 160 }, { "high_width", 170 }, { "bass_mono", 1 }, { "bass_hz", 180 } } },
+        { "BGV", "Mono To Wide", { { "stereoize", 55 }, { "bass_mono", 1 }, { "bass_hz", 180 } } },
+        { "Bass", "Mono Low End", { { "low_width", 0 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
+        { "Bass", "Wide Top, Solid Bottom", { { "low_width", 0 }, { "high_width", 160 }, { "bass_mono", 1 }, { "bass_hz", 200 } } },
+        { "Guitar", "Wide Guitars", { { "width", 140 }, { "mid_width", 150 }, { "bass_mono", 1 }, { "bass_hz", 120 } } },
+        { "Guitar", "Mono Guitar Spread", { { "stereoize", 45 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
+        { "Drums", "Open Overheads", { { "width", 130 }, { "low_width", 70 }, { "high_width", 150 }, { "bass_mono", 1 }, { "bass_hz", 100 } } },
+        { "Drums", "Tight Kit", { { "width", 80 }, { "bass_mono", 1 }, { "bass_hz", 140 } } },
+        { "Keys", "Pad Spread", { { "width", 160 }, { "stereoize", 30 }, { "bass_mono", 1 }, { "bass_hz", 120 } } },
+        { "Keys", "Piano Wide", { { "width", 125 }, { "high_width", 140 }, { "bass_mono", 1 }, { "bass_hz", 100 } } },
+        { "Keys", "Mono Synth To Stereo", { { "stereoize", 60 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
+        { "Mix Bus", "Master Polish", { { "width", 110 }, { "low_width", 80 }, { "high_width", 120 }, { "bass_mono", 1 }, { "bass_hz", 100 } } },
+        { "Mix Bus", "Club Safe", { { "bass_mono", 1 }, { "bass_hz", 150 } } },
+        { "Mix Bus", "Narrow Check", { { "width", 50 } } },
+    };
+}
+} // namespace presets

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+namespace presets
+{
+// One parameter setting: a plain value in the parameter's own units.
+struct Value
+{
+    juce::String id;
+    float value = 0.0f;
+};
+
+struct Preset
+{
+    juce::String category;
+    juce::String name;
+    std::vector<Value> values;
+};
+
+// The built-in starting points, in program order.
+std::vector<Preset> factoryPresets();
+
+// Applies presets to the parameter tree, remembers the last one in the tree's
+// "preset" property and tells whether the parameters moved since.
+// Not thread-safe: use it from the message thread.
+class Bank
+{
+public:
+    Bank (juce::AudioProcessorValueTreeState& params, std::vector<Preset> presets);
+
+    void load (int index);
+    std::vector<float> values() const;
+    int current() const;
+    bool isEdited() const;
+    bool isValidIndex (int index) const noexcept;
+    void addKept (const juce::String& id);
+
+    // The parameter tree as it will be once load (index) has run, without touching
+    // the live parameters; used to save a program change that is still on its way.
+    juce::ValueTree stateAfterLoad (juce::ValueTree copy, int index) const;
+
+    juce::AudioProcessorValueTreeState& params;
+    std::vector<Preset> list;
+    juce::StringArray keep;
+    std::vector<float> snapshot;
+
+private:
+    template <typename Visit>
+    void forEachGoverned (Visit&& visit) const;
+};
+
+// Carries a host's program change to the message thread, so the bank is only
+// ever used there.
+class ProgramChange : private juce::AsyncUpdater
+{
+public:
+    explicit ProgramChange (Bank& bank);
+    ~ProgramChange() override;
+
+    void request (int index);
+    // Applies a change still waiting, when called on the message thread.
+    void flushOnMessageThread();
+    // The program still waiting to be applied, or -1.
+    int pending() const noexcept { return waiting.load(); }
+
+private:
+    void handleAsyncUpdate() override;
+    static bool onMessageThread();
+
+    Bank& bank;
+    std::atomic<int> waiting { -1 };
+};
+} // namespace presets

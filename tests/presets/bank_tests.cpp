@@ -1,0 +1,198 @@
+#include "ProcessorFixture.h"
+
+#include <thread>
+
+using fixture::getParam;
+using fixture::setParam;
+
+namespace
+{
+// Counts change gestures on every parameter of a processor.
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (WidthProcessor& p) : processor (p)
+    {
+        for (auto* param : processor.getParameters())
+            param->addListener (this);
+    }
+    ~GestureCounter() override
+    {
+        for (auto* param : processor.getParameters())
+            param->removeListener (this);
+    }
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { gestures += starting ? 1 : 0; }
+
+    WidthProcessor& processor;
+    int gestures = 0;
+};
+
+juce::MemoryBlock save (WidthProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+TEST (PresetBank, InvalidIndicesChangeNothing)
+{
+    WidthProcessor p;
+    setParam (p, "width", 42.0f);
+    GestureCounter counter (p);
+    for (int index : { -1, 17, 1000, std::numeric_limits<int>::min() })
+    {
+        p.bank.load (index);
+        p.setCurrentProgram (index);
+    }
+    EXPECT_EQ (counter.gestures, 0);
+    EXPECT_FALSE (p.apvts.state.hasProperty ("preset"));
+    EXPECT_TRUE (p.bank.snapshot.empty());
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 42.0f);
+    EXPECT_EQ (p.bank.current(), -1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST (PresetBank, LoadResetsEverythingButTheKeptSwitches)
+{
+    WidthProcessor p;
+    EXPECT_EQ (p.bank.keep, juce::StringArray ({ "compare", "gain_match" }));
+    setParam (p, "compare", 1.0f);
+    setParam (p, "gain_match", 1.0f);
+    setParam (p, "x_low", 500.0f);
+    setParam (p, "mix", 30.0f);
+    setParam (p, "mono", 1.0f);
+    setParam (p, "output", -6.0f);
+
+    GestureCounter counter (p);
+    p.bank.load (1); // Vocals: Lead Focus
+    EXPECT_EQ (counter.gestures, 12 + 4) << "a reset gesture for each governed parameter, then one per preset value";
+
+    const std::pair<const char*, float> expected[] = {
+        { "width", 85.0f },   { "low_width", 100.0f }, { "mid_width", 100.0f }, { "high_width", 115.0f },
+        { "x_low", 200.0f },  { "x_high", 4000.0f },   { "stereoize", 0.0f },   { "bass_mono", 1.0f },
+        { "bass_hz", 150.0f }, { "mono", 0.0f },       { "mix", 100.0f },       { "output", 0.0f },
+        { "gain_match", 1.0f }, { "compare", 1.0f },
+    };
+    for (auto [id, value] : expected)
+        EXPECT_FLOAT_EQ (getParam (p, id), value) << id;
+    EXPECT_EQ (p.bank.current(), 1);
+    EXPECT_FALSE (p.bank.isEdited());
+
+    p.bank.load (0);
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 100.0f);
+    EXPECT_FLOAT_EQ (getParam (p, "bass_mono"), 0.0f);
+    EXPECT_FLOAT_EQ (getParam (p, "compare"), 1.0f);
+    EXPECT_FLOAT_EQ (getParam (p, "gain_match"), 1.0f);
+    EXPECT_EQ (p.bank.current(), 0);
+}
+
+TEST (PresetBank, EditedTest)
+{
+    WidthProcessor p;
+    EXPECT_FALSE (p.bank.isEdited()) << "nothing loaded yet";
+
+    p.bank.load (3);
+    auto* width = p.apvts.getParameter ("width");
+    const float loaded = width->getValue();
+    width->setValueNotifyingHost (loaded + width->getNormalisableRange().interval / 200.0f);
+    EXPECT_TRUE (p.bank.isEdited()) << "one step of the width knob";
+    EXPECT_EQ (p.getCurrentProgram(), 3);
+
+    width->setValueNotifyingHost (loaded + 0.00009f);
+    EXPECT_FALSE (p.bank.isEdited()) << "back within 0.0001 of the snapshot";
+
+    setParam (p, "compare", 1.0f);
+    setParam (p, "gain_match", 1.0f);
+    EXPECT_FALSE (p.bank.isEdited()) << "the kept switches never count";
+}
+
+TEST (PresetBank, ProgramsAsTheHostSeesThem)
+{
+    WidthProcessor p;
+    EXPECT_EQ (p.getNumPrograms(), 17);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+
+    const std::pair<int, const char*> names[] = {
+        { 0, "Start: Default" },     { 1, "Vocals: Lead Focus" }, { 6, "Bass: Wide Top, Solid Bottom" },
+        { 13, "Keys: Mono Synth To Stereo" }, { 16, "Mix Bus: Narrow Check" }, { 17, "" }, { -1, "" },
+    };
+    for (auto [index, name] : names)
+        EXPECT_EQ (p.getProgramName (index), name) << index;
+
+    p.setCurrentProgram (10);
+    EXPECT_EQ (p.getCurrentProgram(), 10);
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 80.0f);
+    p.changeProgramName (10, "Mine");
+    EXPECT_EQ (p.getProgramName (10), "Drums: Tight Kit");
+}
+
+TEST (PresetBank, SavedIndexIsRestoredWithAnEmptySnapshot)
+{
+    WidthProcessor a;
+    a.setCurrentProgram (5);
+    const auto block = save (a);
+
+    WidthProcessor b;
+    b.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (b.bank.current(), 5);
+    EXPECT_EQ (b.getCurrentProgram(), 5);
+    EXPECT_TRUE (b.bank.snapshot.empty());
+    setParam (b, "width", 10.0f);
+    EXPECT_FALSE (b.bank.isEdited()) << "no snapshot: shows the name without the edited mark";
+}
+
+TEST (PresetBank, OutOfRangeSavedIndexReportsProgramZero)
+{
+    for (const char* stored : { "40", "17", "-5" })
+    {
+        SCOPED_TRACE (stored);
+        const std::string xml = std::string ("<ZOVRAWidthState preset=\"") + stored + "\"></ZOVRAWidthState>";
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.size());
+        out.write (xml.data(), xml.size());
+        out.writeByte (0);
+        out.flush();
+
+        WidthProcessor p;
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (p.bank.current(), juce::String (stored).getIntValue()) << "the property is kept as restored";
+        EXPECT_EQ (p.getCurrentProgram(), 0);
+    }
+}
+
+TEST (PresetBank, ProgramChangeFromAnotherThreadReachesTheSavedState)
+{
+    // Saved from another thread before the message thread has run: the saved
+    // state already holds the program.
+    {
+        WidthProcessor p;
+        std::thread ([&p] { p.setCurrentProgram (16); }).join();
+        EXPECT_EQ (p.bank.current(), -1) << "handed to the message thread, not applied on the caller's";
+
+        juce::MemoryBlock block;
+        std::thread ([&p, &block] { p.getStateInformation (block); }).join();
+        WidthProcessor restored;
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (restored.getCurrentProgram(), 16);
+        EXPECT_FLOAT_EQ (getParam (restored, "width"), 50.0f);
+        EXPECT_FLOAT_EQ (getParam (restored, "bass_mono"), 0.0f);
+    }
+
+    // Saved on the message thread: the pending change is applied first.
+    WidthProcessor p;
+    setParam (p, "mix", 20.0f);
+    std::thread ([&p] { p.setCurrentProgram (2); }).join();
+    const auto block = save (p);
+    EXPECT_EQ (p.getCurrentProgram(), 2);
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 150.0f);
+    EXPECT_FLOAT_EQ (getParam (p, "mix"), 100.0f);
+    EXPECT_FALSE (p.bank.isEdited());
+
+    WidthProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.getCurrentProgram(), 2);
+    EXPECT_FLOAT_EQ (getParam (restored, "stereoize"), 15.0f);
+}
