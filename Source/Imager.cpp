@@ -134,68 +134,108 @@ void Imager::process (float* left, float* right, int numSamples, double c, const
 }
 
 // The switches are constant over a chunk, so each combination gets its own loop.
-// Filter and meter state is held in locals so it stays in registers across the
-// atomic stores of the scope feed.
+// The filters run first and leave their per-sample results in small arrays; the
+// meters then run in a second pass. Splitting the two keeps each loop's state in
+// registers; every value sees exactly the same arithmetic as in one pass.
 template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
 void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
-    const double keep = 1.0 - c;
+    constexpr int span = 32;
+    double lowBands[span], midBands[span], highBands[span], outLeft[span], outRight[span];
+
     const double width = settings.width;
     const double lowWidth = settings.lowWidth;
     const double midWidth = settings.midWidth;
     const double highWidth = settings.highWidth;
     const double stereoizeGain = 0.7 * settings.stereoize;
 
-    Biquad low = lowSplit, high = highSplit, hp1 = bassHp1, hp2 = bassHp2, stz = stereoizeHp;
-    double pL = outPowerL, pR = outPowerR, pX = outCross, pM = outPowerMid, pS = outPowerSide;
-    double bandLow = bandPower[0], bandMid = bandPower[1], bandHigh = bandPower[2];
-    int counter = scopeCounter;
-    int write = tap.write->load (std::memory_order_relaxed);
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += span)
     {
-        const float l = left[i];
-        const float r = right[i];
-        const double m = 0.5 * (double) (l + r);
-        const double s = 0.5 * (double) (l - r);
+        const int n = numSamples - start < span ? numSamples - start : span;
+        float* l = left + start;
+        float* r = right + start;
 
-        const double lowBand = low.process (s);
-        const double highBand = high.process (s);
-        const double midBand = s - lowBand - highBand;
-
-        bandLow = c * bandLow + keep * (lowBand * lowBand);
-        bandMid = c * bandMid + keep * (midBand * midBand);
-        bandHigh = c * bandHigh + keep * (highBand * highBand);
-
-        double s1 = width * (lowWidth * lowBand + midWidth * midBand + highWidth * highBand);
-
-        const double h = stz.process (m);
-        if constexpr (stereoizeOn)
+        Biquad low = lowSplit, high = highSplit, stz = stereoizeHp;
+        double s1s[span];
+        for (int i = 0; i < n; ++i)
         {
-            float z = (float) h;
-            for (auto& stage : diffusers)
-                z = stage.process (z);
-            s1 = s1 + stereoizeGain * (double) z;
+            const float lv = l[i];
+            const float rv = r[i];
+            const double m = 0.5 * (double) (lv + rv);
+            const double s = 0.5 * (double) (lv - rv);
+
+            const double lowBand = low.process (s);
+            const double highBand = high.process (s);
+            const double midBand = s - lowBand - highBand;
+            lowBands[i] = lowBand;
+            midBands[i] = midBand;
+            highBands[i] = highBand;
+
+            double s1 = width * (lowWidth * lowBand + midWidth * midBand + highWidth * highBand);
+            const double h = stz.process (m);
+            if constexpr (stereoizeOn)
+            {
+                float z = (float) h;
+                for (auto& stage : diffusers)
+                    z = stage.process (z);
+                s1 = s1 + stereoizeGain * (double) z;
+            }
+            s1s[i] = s1;
+            outLeft[i] = m; // the mid, until the side is known
         }
+        lowSplit = low;
+        highSplit = high;
+        stereoizeHp = stz;
 
-        const double b = hp2.process (hp1.process (s1));
-        const double s2 = bassMonoOn ? b : s1;
-
-        double outL, outR;
-        if constexpr (monoOn)
+        Biquad hp1 = bassHp1, hp2 = bassHp2;
+        for (int i = 0; i < n; ++i)
         {
-            outL = m;
-            outR = m;
-        }
-        else
-        {
-            outL = m + s2;
-            outR = m - s2;
-        }
+            const double s1 = s1s[i];
+            const double b = hp2.process (hp1.process (s1));
+            const double s2 = bassMonoOn ? b : s1;
+            const double m = outLeft[i];
 
-        left[i] = (float) outL;
-        right[i] = (float) outR;
+            double outL, outR;
+            if constexpr (monoOn)
+            {
+                outL = m;
+                outR = m;
+            }
+            else
+            {
+                outL = m + s2;
+                outR = m - s2;
+            }
+            outLeft[i] = outL;
+            outRight[i] = outR;
+            l[i] = (float) outL;
+            r[i] = (float) outR;
+        }
+        bassHp1 = hp1;
+        bassHp2 = hp2;
 
+        meter (lowBands, midBands, highBands, outLeft, outRight, n, c, tap);
+    }
+}
+
+void Imager::meter (const double* lowBands, const double* midBands, const double* highBands,
+                    const double* outLeft, const double* outRight, int n, double c, const ScopeTap& tap) noexcept
+{
+    const double keep = 1.0 - c;
+    double bandLow = bandPower[0], bandMid = bandPower[1], bandHigh = bandPower[2];
+    for (int i = 0; i < n; ++i)
+    {
+        bandLow = c * bandLow + keep * (lowBands[i] * lowBands[i]);
+        bandMid = c * bandMid + keep * (midBands[i] * midBands[i]);
+        bandHigh = c * bandHigh + keep * (highBands[i] * highBands[i]);
+    }
+    bandPower = { bandLow, bandMid, bandHigh };
+
+    double pL = outPowerL, pR = outPowerR, pX = outCross, pM = outPowerMid, pS = outPowerSide;
+    for (int i = 0; i < n; ++i)
+    {
+        const double outL = outLeft[i];
+        const double outR = outRight[i];
         const double mo = 0.5 * (outL + outR);
         const double so = 0.5 * (outL - outR);
         pL = c * pL + keep * (outL * outL);
@@ -203,30 +243,30 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         pX = c * pX + keep * (outL * outR);
         pM = c * pM + keep * (mo * mo);
         pS = c * pS + keep * (so * so);
-
-        const int j = counter;
-        counter = j + 1;
-        if (j >= 3)
-        {
-            counter = 0;
-            tap.mid[write].store ((float) mo);
-            tap.side[write].store ((float) so);
-            write = (write + 1) % ScopeTap::ringSize;
-            tap.write->store (write);
-        }
     }
-
-    lowSplit = low;
-    highSplit = high;
-    bassHp1 = hp1;
-    bassHp2 = hp2;
-    stereoizeHp = stz;
     outPowerL = pL;
     outPowerR = pR;
     outCross = pX;
     outPowerMid = pM;
     outPowerSide = pS;
-    bandPower = { bandLow, bandMid, bandHigh };
+
+    // Scope feed: every 4th sample, the counter running on across calls. The pair
+    // is written before the position that announces it (release).
+    int counter = scopeCounter;
+    int write = tap.write->load (std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i)
+    {
+        const int j = counter;
+        counter = j + 1;
+        if (j >= 3)
+        {
+            counter = 0;
+            tap.mid[write].store ((float) (0.5 * (outLeft[i] + outRight[i])), std::memory_order_relaxed);
+            tap.side[write].store ((float) (0.5 * (outLeft[i] - outRight[i])), std::memory_order_relaxed);
+            write = (write + 1) % ScopeTap::ringSize;
+            tap.write->store (write, std::memory_order_release);
+        }
+    }
     scopeCounter = counter;
 }
 

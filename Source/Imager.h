@@ -56,9 +56,8 @@ struct Allpass
 
     float process (float x) noexcept
     {
-        int readPos = (writePos - delay) % lineSize;
-        if (readPos < 0)
-            readPos += lineSize;
+        // The delay never exceeds the line, so masking wraps exactly like adding lineSize.
+        const int readPos = (writePos - delay) & (lineSize - 1);
         const float y = line[(std::size_t) readPos] - gain * x;
         line[(std::size_t) writePos] = x + gain * y;
         writePos = writePos >= lineSize - 1 ? 0 : writePos + 1;
@@ -98,6 +97,9 @@ public:
 
 private:
     void design() noexcept;
+
+    void meter (const double* lowBands, const double* midBands, const double* highBands,
+                const double* outLeft, const double* outRight, int n, double c, const ScopeTap& tap) noexcept;
 
     template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
     void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;

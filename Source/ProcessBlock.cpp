@@ -11,6 +11,14 @@ constexpr double matchWetFloor = 1.0e-9;
 constexpr float matchMinGain = 0.0630957f;  // -24 dB
 constexpr float matchMaxGain = 15.848933f;  // +24 dB
 
+// Readings are independent values for the editor to poll; release stores keep
+// them cheap on the audio thread (a sequentially consistent store is a full fence).
+template <typename T>
+void publish (std::atomic<T>& reading, T value) noexcept
+{
+    reading.store (value, std::memory_order_release);
+}
+
 float peakDecibels (float peak) noexcept
 {
     return peak > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
@@ -18,25 +26,20 @@ float peakDecibels (float peak) noexcept
 
 float peakOf (const float* samples, int numSamples) noexcept
 {
-    float peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        peak = juce::jmax (peak, std::abs (samples[i]));
-    return peak;
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    return juce::jmax (-range.getStart(), range.getEnd());
 }
 
 // Non-finite input counts as silence so it can never poison filter state,
 // the gain-match averages or the readings.
 float copyFinite (const float* source, float* destination, int numSamples) noexcept
 {
-    float peak = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const float v = source[i];
-        const float clean = (v - v == 0.0f) ? v : 0.0f;
-        destination[i] = clean;
-        peak = juce::jmax (peak, std::abs (clean));
+        destination[i] = (v - v == 0.0f) ? v : 0.0f;
     }
-    return peak;
+    return peakOf (destination, numSamples);
 }
 } // namespace
 
@@ -82,14 +85,14 @@ void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         wetBuffer.copyFrom (0, 0, dryBuffer, 0, 0, n);
         wetBuffer.copyFrom (1, 0, dryBuffer, 1, 0, n);
     }
-    inputLevelDb.store (peakDecibels (inputPeak));
+    publish (inputLevelDb, peakDecibels (inputPeak));
 
     processChunks (n);
     applyMix (n);
     trackGainMatch (n);
     applyFinalStage (n);
 
-    gainMatchDb.store (raw.gainMatch.load() > 0.5f
+    publish (gainMatchDb, raw.gainMatch.load() > 0.5f
                            ? (matchSmooth.getCurrentValue() > 0.0f
                                   ? juce::jmax (-100.0f, 20.0f * std::log10 (matchSmooth.getCurrentValue()))
                                   : -100.0f)
@@ -113,7 +116,7 @@ void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (! buffer.hasBeenCleared())
         for (int ch = 0; ch < nOut; ++ch)
             outputPeak = juce::jmax (outputPeak, peakOf (buffer.getReadPointer (ch), n));
-    outputLevelDb.store (peakDecibels (outputPeak));
+    publish (outputLevelDb, peakDecibels (outputPeak));
 }
 
 void WidthProcessor::processChunks (int numSamples) noexcept
@@ -135,6 +138,7 @@ void WidthProcessor::processChunks (int numSamples) noexcept
     float* left = wetBuffer.getWritePointer (0);
     float* right = wetBuffer.getWritePointer (1);
 
+    const double c = std::exp (-1.0 / (0.3 * imager.sampleRate));
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int k = juce::jmin (chunkSize, numSamples - start);
@@ -144,8 +148,6 @@ void WidthProcessor::processChunks (int numSamples) noexcept
         p.highWidth = highSmooth.skip (k);
         p.stereoize = stereoizeSmooth.skip (k);
         imager.set (p, false);
-
-        const double c = std::exp (-1.0 / (0.3 * imager.sampleRate));
         imager.process (left + start, right + start, k, c, tap);
         publishMeters();
     }
@@ -155,14 +157,14 @@ void WidthProcessor::publishMeters() noexcept
 {
     const double powerL = imager.outPowerL;
     const double powerR = imager.outPowerR;
-    correlation.store (powerL > meterFloor && powerR > meterFloor
-                           ? (float) juce::jlimit (-1.0, 1.0, imager.outCross / std::sqrt (powerL * powerR))
-                           : 1.0f);
-    widthPercent.store (imager.outPowerMid > meterFloor
-                            ? (float) (100.0 * std::sqrt (imager.outPowerSide / imager.outPowerMid))
-                            : 0.0f);
+    publish (correlation, powerL > meterFloor && powerR > meterFloor
+                              ? (float) juce::jlimit (-1.0, 1.0, imager.outCross / std::sqrt (powerL * powerR))
+                              : 1.0f);
+    publish (widthPercent, imager.outPowerMid > meterFloor
+                               ? (float) (100.0 * std::sqrt (imager.outPowerSide / imager.outPowerMid))
+                               : 0.0f);
     for (size_t b = 0; b < bandSideDb.size(); ++b)
-        bandSideDb[b].store ((float) (10.0 * std::log10 (imager.bandPower[b] + 1.0e-12)));
+        publish (bandSideDb[b], (float) (10.0 * std::log10 (imager.bandPower[b] + 1.0e-12)));
 }
 
 void WidthProcessor::applyMix (int numSamples) noexcept

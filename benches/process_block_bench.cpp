@@ -57,9 +57,10 @@ void processBlock (benchmark::State& state, bool allOn)
     }
 
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) blockSize * 1.0e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate
-                                                             | benchmark::Counter::kInvert);
+    // Seconds per frame; printed with an SI prefix, so "14.4n" reads 14.4 ns per frame.
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
+                                                      benchmark::Counter::kIsIterationInvariantRate
+                                                          | benchmark::Counter::kInvert);
 }
 
 void BM_Defaults (benchmark::State& state) { processBlock (state, false); }
