@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <random>
 
 namespace
@@ -169,6 +170,56 @@ TEST_P (HostedPlugin, AudioPassesUnchangedAtDefaults)
     }
     EXPECT_LT (worst, 1e-6f);
     instance->releaseResources();
+}
+
+TEST_P (HostedPlugin, ProgramsAreTheFactoryPresets)
+{
+    auto a = create();
+    ASSERT_NE (a, nullptr);
+    ASSERT_EQ (a->getNumPrograms(), 17);
+
+    juce::StringArray names;
+    for (int i = 0; i < a->getNumPrograms(); ++i)
+        names.add (a->getProgramName (i));
+    if (GetParam().keepsOrderAndTexts)
+    {
+        EXPECT_EQ (names[0], "Start: Default");
+        EXPECT_EQ (names[6], "Bass: Wide Top, Solid Bottom");
+        EXPECT_EQ (names[16], "Mix Bus: Narrow Check");
+    }
+    else
+    {
+        // LV2 presets come back in the host's own order.
+        for (auto* name : { "Start: Default", "Bass: Mono Low End", "Bass: Wide Top, Solid Bottom", "Mix Bus: Narrow Check" })
+            EXPECT_TRUE (names.contains (name)) << name;
+    }
+
+    // Choose a program through the host and save at once: the saved state carries the
+    // preset's values even where the plug-in applies the change on its own message thread.
+    const int index = names.indexOf ("Bass: Mono Low End");
+    ASSERT_GE (index, 0);
+    a->prepareToPlay (48000.0, 512);
+    a->setCurrentProgram (index);
+    juce::MemoryBlock state;
+    a->getStateInformation (state);
+
+    auto b = create();
+    ASSERT_NE (b, nullptr);
+    b->setStateInformation (state.getData(), (int) state.getSize());
+    b->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    b->processBlock (block, midi);
+
+    const std::map<juce::String, float> expected = {
+        { "Low Width", 0.0f }, { "Bass Mono", 1.0f }, { "Width", 0.5f }, { "Mix", 1.0f }, { "Stereoize", 0.0f },
+    };
+    for (auto* p : ownParameters (*b))
+        if (auto found = expected.find (p->getName (100)); found != expected.end())
+            EXPECT_NEAR (p->getValue(), found->second, 1e-3f) << found->first;
+    if (GetParam().keepsOrderAndTexts)
+        EXPECT_EQ (ownParameters (*b)[8]->getText (ownParameters (*b)[8]->getValue(), 100), "150 Hz");
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formats),
