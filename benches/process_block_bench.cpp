@@ -63,12 +63,46 @@ void processBlock (benchmark::State& state, bool allOn)
                                                           | benchmark::Counter::kInvert);
 }
 
+// Silence after loud input: long filter and decorrelator tails must not turn
+// into denormals that slow every block down.
+void BM_SilenceAfterLoud (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    WidthProcessor processor;
+    everythingOn (processor);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> work (2, blockSize);
+    std::mt19937 random (2);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 48000 / blockSize; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                work.setSample (ch, i, uniform (random));
+        processor.processBlock (work, midi);
+    }
+
+    for (auto _ : state)
+    {
+        work.clear();
+        processor.processBlock (work, midi);
+        benchmark::DoNotOptimize (work.getReadPointer (0));
+    }
+
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
+                                                      benchmark::Counter::kIsIterationInvariantRate
+                                                          | benchmark::Counter::kInvert);
+}
+
 void BM_Defaults (benchmark::State& state) { processBlock (state, false); }
 void BM_EverythingOn (benchmark::State& state) { processBlock (state, true); }
 } // namespace
 
 BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (BM_SilenceAfterLoud)->Arg (512);
 
 int main (int argc, char** argv)
 {

@@ -23,7 +23,9 @@ add_executable(processor_tests
     tests/processor/gain_match_compare_tests.cpp
     tests/processor/readings_tests.cpp
     tests/presets/bank_tests.cpp
-    tests/presets/factory_preset_tests.cpp)
+    tests/presets/factory_preset_tests.cpp
+    tests/reliability/extreme_host_tests.cpp
+    tests/reliability/soak_tests.cpp)
 target_link_libraries(processor_tests PRIVATE zovra_test_support)
 gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120)
 
