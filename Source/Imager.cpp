@@ -141,7 +141,7 @@ template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
 void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
     constexpr int span = 32;
-    double lowBands[span], midBands[span], highBands[span], outLeft[span], outRight[span];
+    double lowBands[span], midBands[span], highBands[span], mids[span], sides[span], outLeft[span], outRight[span];
 
     const double width = settings.width;
     const double lowWidth = settings.lowWidth;
@@ -156,7 +156,6 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         float* r = right + start;
 
         Biquad low = lowSplit, high = highSplit, stz = stereoizeHp;
-        double s1s[span];
         for (int i = 0; i < n; ++i)
         {
             const float lv = l[i];
@@ -180,8 +179,8 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
                     z = stage.process (z);
                 s1 = s1 + stereoizeGain * (double) z;
             }
-            s1s[i] = s1;
-            outLeft[i] = m; // the mid, until the side is known
+            mids[i] = m;
+            sides[i] = s1;
         }
         lowSplit = low;
         highSplit = high;
@@ -190,10 +189,10 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         Biquad hp1 = bassHp1, hp2 = bassHp2;
         for (int i = 0; i < n; ++i)
         {
-            const double s1 = s1s[i];
+            const double s1 = sides[i];
             const double b = hp2.process (hp1.process (s1));
             const double s2 = bassMonoOn ? b : s1;
-            const double m = outLeft[i];
+            const double m = mids[i];
 
             double outL, outR;
             if constexpr (monoOn)
@@ -250,24 +249,18 @@ void Imager::meter (const double* lowBands, const double* midBands, const double
     outPowerMid = pM;
     outPowerSide = pS;
 
-    // Scope feed: every 4th sample, the counter running on across calls. The pair
+    // Scope feed: every 4th sample, the count running on across calls. The pair
     // is written before the position that announces it (release).
-    int counter = scopeCounter;
+    const int counter = scopeCounter; // samples since the last feed, 0 to 3
     int write = tap.write->load (std::memory_order_relaxed);
-    for (int i = 0; i < n; ++i)
+    for (int i = 3 - counter; i < n; i += 4)
     {
-        const int j = counter;
-        counter = j + 1;
-        if (j >= 3)
-        {
-            counter = 0;
-            tap.mid[write].store ((float) (0.5 * (outLeft[i] + outRight[i])), std::memory_order_relaxed);
-            tap.side[write].store ((float) (0.5 * (outLeft[i] - outRight[i])), std::memory_order_relaxed);
-            write = (write + 1) % ScopeTap::ringSize;
-            tap.write->store (write, std::memory_order_release);
-        }
+        tap.mid[write].store ((float) (0.5 * (outLeft[i] + outRight[i])), std::memory_order_relaxed);
+        tap.side[write].store ((float) (0.5 * (outLeft[i] - outRight[i])), std::memory_order_relaxed);
+        write = (write + 1) % ScopeTap::ringSize;
+        tap.write->store (write, std::memory_order_release);
     }
-    scopeCounter = counter;
+    scopeCounter = (counter + n) % 4;
 }
 
 } // namespace wid

@@ -73,14 +73,6 @@ void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         else
             dryBuffer.copyFrom (1, 0, dryBuffer, 0, 0, n);
 
-        for (int ch = 2; ch < nIn; ++ch)
-        {
-            // Not reachable with the accepted layouts; measured for the reading only.
-            const float* extra = buffer.getReadPointer (ch);
-            for (int i = 0; i < n; ++i)
-                if (extra[i] - extra[i] == 0.0f)
-                    inputPeak = juce::jmax (inputPeak, std::abs (extra[i]));
-        }
 
         wetBuffer.copyFrom (0, 0, dryBuffer, 0, 0, n);
         wetBuffer.copyFrom (1, 0, dryBuffer, 1, 0, n);
