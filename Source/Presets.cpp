@@ -34,18 +34,23 @@ void Bank::forEachGoverned (Visit&& visit) const
                 visit (*ranged);
 }
 
+template <typename Apply>
+void Bank::forEachSetting (int index, Apply&& apply) const
+{
+    // Reset first, so every preset states the whole sound.
+    forEachGoverned ([&apply] (juce::RangedAudioParameter& p) { apply (p, p.getDefaultValue()); });
+
+    for (const auto& v : list[(size_t) index].values)
+        if (auto* parameter = params.getParameter (v.id))
+            apply (*parameter, parameter->convertTo0to1 (v.value));
+}
+
 void Bank::load (int index)
 {
     if (! isValidIndex (index))
         return;
 
-    // Reset first, so every preset states the whole sound.
-    forEachGoverned ([] (juce::RangedAudioParameter& p) { setWithGesture (p, p.getDefaultValue()); });
-
-    for (const auto& v : list[(size_t) index].values)
-        if (auto* parameter = params.getParameter (v.id))
-            setWithGesture (*parameter, parameter->convertTo0to1 (v.value));
-
+    forEachSetting (index, setWithGesture);
     params.state.setProperty (presetProperty, index, nullptr);
     snapshot = values();
 }
@@ -77,18 +82,12 @@ juce::ValueTree Bank::stateAfterLoad (juce::ValueTree copy, int index) const
     if (! isValidIndex (index))
         return copy;
 
-    auto write = [&copy] (const juce::RangedAudioParameter& p, float normalised)
+    forEachSetting (index, [&copy] (const juce::RangedAudioParameter& p, float normalised)
     {
         auto child = copy.getChildWithProperty ("id", p.getParameterID());
         if (child.isValid())
             child.setProperty ("value", p.convertFrom0to1 (normalised), nullptr);
-    };
-
-    forEachGoverned ([&write] (juce::RangedAudioParameter& p) { write (p, p.getDefaultValue()); });
-    for (const auto& v : list[(size_t) index].values)
-        if (auto* parameter = params.getParameter (v.id))
-            write (*parameter, parameter->convertTo0to1 (v.value));
-
+    });
     copy.setProperty (presetProperty, index, nullptr);
     return copy;
 }

@@ -51,6 +51,9 @@ public:
 private:
     template <typename Visit>
     void forEachGoverned (Visit&& visit) const;
+    // Every (parameter, normalised value) that load (index) sets, in order.
+    template <typename Apply>
+    void forEachSetting (int index, Apply&& apply) const;
 };
 
 // Carries a host's program change to the message thread, so the bank is only
