@@ -206,7 +206,11 @@ void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A program change a host made from another thread must be in what it saves next.
     programChange.flushOnMessageThread();
-    auto state = apvts.copyState();
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (bank.treeLock);
+        state = apvts.copyState();
+    }
     if (const int pending = programChange.pending(); pending >= 0)
         state = bank.stateAfterLoad (state, pending);
 
@@ -235,6 +239,7 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                           { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
                               nullptr);
 
+    const juce::ScopedLock lock (bank.treeLock);
     apvts.replaceState (restored);
 }
 

@@ -51,7 +51,10 @@ void Bank::load (int index)
         return;
 
     forEachSetting (index, setWithGesture);
-    params.state.setProperty (presetProperty, index, nullptr);
+    {
+        const juce::ScopedLock lock (treeLock);
+        params.state.setProperty (presetProperty, index, nullptr);
+    }
     snapshot = values();
 }
 
@@ -62,7 +65,11 @@ std::vector<float> Bank::values() const
     return result;
 }
 
-int Bank::current() const { return (int) params.state.getProperty (presetProperty, -1); }
+int Bank::current() const
+{
+    const juce::ScopedLock lock (treeLock);
+    return (int) params.state.getProperty (presetProperty, -1);
+}
 
 bool Bank::isEdited() const
 {

@@ -26,7 +26,8 @@ std::vector<Preset> factoryPresets();
 
 // Applies presets to the parameter tree, remembers the last one in the tree's
 // "preset" property and tells whether the parameters moved since.
-// Not thread-safe: use it from the message thread.
+// Use it from the message thread; the tree's root is shared with hosts that save
+// and restore on their own threads, so it is only touched under treeLock.
 class Bank
 {
 public:
@@ -47,6 +48,9 @@ public:
     std::vector<Preset> list;
     juce::StringArray keep;
     std::vector<float> snapshot;
+
+    // Held by whoever reads or replaces params.state outside the audio thread.
+    juce::CriticalSection treeLock;
 
 private:
     template <typename Visit>

@@ -29,10 +29,13 @@ add_executable(processor_tests
 target_link_libraries(processor_tests PRIVATE zovra_test_support)
 gtest_discover_tests(processor_tests DISCOVERY_TIMEOUT 120)
 
-# Counts heap allocations around processBlock; replaces malloc in its own binary.
-add_executable(realtime_tests tests/realtime/allocation_tests.cpp tests/realtime/AllocationCounter.cpp)
-target_link_libraries(realtime_tests PRIVATE zovra_test_support)
-gtest_discover_tests(realtime_tests DISCOVERY_TIMEOUT 120)
+# Counts heap allocations around processBlock; replaces malloc in its own binary,
+# which a sanitizer runtime does too, so it is left out of instrumented builds.
+if(NOT ZOVRA_SANITIZE)
+    add_executable(realtime_tests tests/realtime/allocation_tests.cpp tests/realtime/AllocationCounter.cpp)
+    target_link_libraries(realtime_tests PRIVATE zovra_test_support)
+    gtest_discover_tests(realtime_tests DISCOVERY_TIMEOUT 120)
+endif()
 
 # Loads the built VST3 and LV2 binaries through the framework's own hosting.
 get_target_property(_zovra_vst3 ZovraWidth_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
@@ -53,3 +56,16 @@ target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_warnings GTe
 target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${_zovra_lv2}" ZOVRA_LV2_URI="urn:zovra:width")
 add_dependencies(lilv_host_tests ZovraWidth_LV2)
 gtest_discover_tests(lilv_host_tests DISCOVERY_TIMEOUT 60)
+
+# Saved-state fuzzer (libFuzzer, clang builds with ZOVRA_FUZZ=ON); scripts/fuzz.sh runs it.
+if(ZOVRA_FUZZ)
+    add_executable(state_fuzzer tests/fuzz/state_fuzzer.cpp)
+    target_link_libraries(state_fuzzer PRIVATE zovra_plugin_code)
+    target_link_options(state_fuzzer PRIVATE -fsanitize=fuzzer)
+endif()
+
+# Processing, state, presets, parameters and readings from several threads at
+# once; run under ThreadSanitizer by scripts/sanitize.sh.
+add_executable(concurrency_tests tests/concurrency/concurrency_tests.cpp)
+target_link_libraries(concurrency_tests PRIVATE zovra_test_support)
+gtest_discover_tests(concurrency_tests DISCOVERY_TIMEOUT 120)

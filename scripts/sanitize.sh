@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The instrumented runs: the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the saved-state fuzzer for a minute, and the
+# concurrency test under ThreadSanitizer. Each has its own build folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+asan="${ZOVRA_ASAN_BUILD_DIR:-$root/build-asan}"
+tsan="${ZOVRA_TSAN_BUILD_DIR:-$root/build-tsan}"
+
+"$root/scripts/setup.sh"
+
+configure() {
+    local dir="$1"; shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DZOVRA_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+    fi
+}
+
+configure "$asan" -DZOVRA_SANITIZE=address,undefined -DZOVRA_FUZZ=ON
+cmake --build "$asan"
+(
+    cd "$asan"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 1800
+)
+"$root/scripts/fuzz.sh" "${ZOVRA_FUZZ_SECONDS:-60}"
+
+configure "$tsan" -DZOVRA_SANITIZE=thread
+cmake --build "$tsan" --target concurrency_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/concurrency/tsan.supp" \
+    "$tsan/concurrency_tests"
