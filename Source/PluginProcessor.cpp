@@ -24,8 +24,7 @@ juce::String formatNumber (double value, bool fixedOneDecimal)
 juce::String generalFormat (float value) { return formatNumber ((double) value, false); }
 juce::String fixedFormat (float value) { return formatNumber ((double) value, true); }
 
-// Reads the framework's XML-in-binary block. The text is copied into a
-// terminated buffer first so a malformed UTF-8 tail cannot be read past.
+// Reads the framework's XML-in-binary block.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
@@ -37,6 +36,11 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         return {};
 
     const std::string text (bytes + 8, (size_t) juce::jmin (storedLength, sizeInBytes - 8));
+
+    // Text that is not UTF-8 cannot be a saved state; the framework's decoder
+    // would also read past the end of a truncated sequence.
+    if (! juce::CharPointer_UTF8::isValidString (text.c_str(), (int) text.size()))
+        return {};
     return juce::parseXML (juce::String::fromUTF8 (text.c_str()));
 }
 } // namespace

@@ -75,3 +75,5 @@ add_custom_target(install-plugins
     DEPENDS ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone
     COMMENT "Installing ZOVRA Width into ~/.vst3, ~/.lv2 and ~/.local/bin"
     VERBATIM)
+
+zovra_allow_sanitizer_runtime_from_host(ZovraWidth_VST3 ZovraWidth_LV2)

@@ -7,7 +7,9 @@ if(ZOVRA_SANITIZE)
     add_compile_options(-fsanitize=${ZOVRA_SANITIZE} -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=${ZOVRA_SANITIZE})
     if(ZOVRA_SANITIZE MATCHES "undefined")
-        add_compile_options(-fno-sanitize-recover=undefined)
+        # The framework's bundled LV2 host libraries (C code) call callbacks through
+        # loosely typed function pointers, which clang's function check reports.
+        add_compile_options(-fno-sanitize-recover=undefined -fno-sanitize=function)
     endif()
 endif()
 
@@ -17,3 +19,15 @@ if(ZOVRA_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# The plug-in modules get their sanitizer runtime from the host executable that
+# loads them, so their links must allow those symbols to stay undefined.
+function(zovra_allow_sanitizer_runtime_from_host)
+    if(ZOVRA_SANITIZE OR ZOVRA_FUZZ)
+        foreach(target IN LISTS ARGN)
+            if(TARGET ${target})
+                target_link_options(${target} PRIVATE -Wl,-z,undefs)
+            endif()
+        endforeach()
+    endif()
+endfunction()
