@@ -24,6 +24,47 @@ juce::String formatNumber (double value, bool fixedOneDecimal)
 juce::String generalFormat (float value) { return formatNumber ((double) value, false); }
 juce::String fixedFormat (float value) { return formatNumber ((double) value, true); }
 
+// Strict UTF-8 check up to the first zero byte: continuation bytes, overlong
+// forms, surrogates and the U+10FFFF limit. (The framework's own check accepts
+// a lead byte followed by anything, and its decoder then writes past its buffer.)
+bool isValidUtf8 (const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text.c_str());
+    while (*p != 0)
+    {
+        const unsigned char lead = *p++;
+        if (lead < 0x80)
+            continue;
+
+        int extra;
+        unsigned char low = 0x80, high = 0xbf; // allowed range of the first continuation byte
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        }
+        else
+            return false;
+
+        for (int i = 0; i < extra; ++i, ++p)
+        {
+            const unsigned char lo = i == 0 ? low : 0x80, hi = i == 0 ? high : 0xbf;
+            if (*p < lo || *p > hi)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Reads the framework's XML-in-binary block.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -37,9 +78,8 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     const std::string text (bytes + 8, (size_t) juce::jmin (storedLength, sizeInBytes - 8));
 
-    // Text that is not UTF-8 cannot be a saved state; the framework's decoder
-    // would also read past the end of a truncated sequence.
-    if (! juce::CharPointer_UTF8::isValidString (text.c_str(), (int) text.size()))
+    // Text that is not UTF-8 cannot be a saved state.
+    if (! isValidUtf8 (text))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text.c_str()));
 }

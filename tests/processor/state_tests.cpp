@@ -124,6 +124,8 @@ TEST (State, MalformedBlocksAreIgnored)
     cases.push_back ({ "zero byte where the text starts", blob (std::string ("\0", 1) + valid) });
     cases.push_back ({ "text that is not XML", blob ("width=10") });
     cases.push_back ({ "truncated UTF-8", blob ("<ZOVRAWidthState>\xe2\x82") });
+    cases.push_back ({ "lead byte without continuation", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<.\xd0\xe0/></ZOVRAWidthState>") });
+    cases.push_back ({ "UTF-16 surrogate", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "\xed\xa0\x80</ZOVRAWidthState>") });
 
     for (const auto& c : cases)
     {
@@ -153,6 +155,7 @@ TEST (State, RestoreRules)
         { "child without value takes the default", "<ZOVRAWidthState><PARAM id=\"mix\"/></ZOVRAWidthState>", "mix", 100.0f },
         { "out-of-range value is clamped", "<ZOVRAWidthState>" + paramXml ("width", "500") + "</ZOVRAWidthState>", "width", 200.0f },
         { "value snapped to the interval", "<ZOVRAWidthState>" + paramXml ("width", "33.333") + "</ZOVRAWidthState>", "width", 33.3f },
+        { "non-ASCII text is fine", "<ZOVRAWidthState note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\x9b\">" + paramXml ("width", "10.0") + "</ZOVRAWidthState>", "width", 10.0f },
         { "unknown ids have no effect", "<ZOVRAWidthState>" + paramXml ("volume", "3") + paramXml ("width", "20") + "</ZOVRAWidthState>", "width", 20.0f },
     };
 
