@@ -65,6 +65,23 @@ bool isValidUtf8 (const std::string& text)
     return true;
 }
 
+// The framework writes an optional declaration and then plain elements only.
+// Processing instructions, comments, CDATA and DOCTYPE after that are refused:
+// the framework's parser can loop forever on some malformed ones.
+bool hasOnlyPlainMarkup (const std::string& text)
+{
+    auto start = text.find_first_not_of (" \t\r\n");
+    if (start != std::string::npos && text.compare (start, 5, "<?xml") == 0)
+    {
+        const auto end = text.find ("?>", start);
+        if (end == std::string::npos)
+            return false;
+        start = end + 2;
+    }
+    return start == std::string::npos
+           || (text.find ("<?", start) == std::string::npos && text.find ("<!", start) == std::string::npos);
+}
+
 // Reads the framework's XML-in-binary block.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -78,8 +95,9 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     const std::string text (bytes + 8, (size_t) juce::jmin (storedLength, sizeInBytes - 8));
 
-    // Text that is not UTF-8 cannot be a saved state.
-    if (! isValidUtf8 (text))
+    // Text that is not UTF-8, or not the plain markup the framework writes,
+    // cannot be a saved state.
+    if (! isValidUtf8 (text) || ! hasOnlyPlainMarkup (text))
         return {};
     return juce::parseXML (juce::String::fromUTF8 (text.c_str()));
 }

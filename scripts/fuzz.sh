@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the saved-state fuzzer: ./scripts/fuzz.sh [seconds] (default 60), or
-# ZOVRA_FUZZ_RUNS=N for a fixed number of executions. Needs the instrumented
-# build made by scripts/sanitize.sh.
+# Runs the saved-state fuzzer: ./scripts/fuzz.sh [seconds] [libFuzzer flags...]
+# (default 60 s), or ZOVRA_FUZZ_RUNS=N for a fixed number of executions. Needs
+# the instrumented build made by scripts/sanitize.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_ASAN_BUILD_DIR:-$root/build-asan}"
 seconds="${1:-60}"
+shift || true
 
 corpus="$build/fuzz-corpus"
 mkdir -p "$corpus"
@@ -16,6 +17,6 @@ if [ -n "${ZOVRA_FUZZ_RUNS:-}" ]; then
     limits=(-runs="$ZOVRA_FUZZ_RUNS")
 fi
 
-# Saves grow with every parameter child the input adds; 64 KiB inputs are plenty.
-"$build/state_fuzzer" "${limits[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$corpus"
+# Saved states are well under 1 KiB; 4 KiB leaves room for the mutations that matter.
+"$build/state_fuzzer" "${limits[@]}" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$@" "$corpus"

@@ -125,6 +125,9 @@ TEST (State, MalformedBlocksAreIgnored)
     cases.push_back ({ "text that is not XML", blob ("width=10") });
     cases.push_back ({ "truncated UTF-8", blob ("<ZOVRAWidthState>\xe2\x82") });
     cases.push_back ({ "lead byte without continuation", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<.\xd0\xe0/></ZOVRAWidthState>") });
+    cases.push_back ({ "processing instruction inside (the framework's parser never returns)",
+                       blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<?x a=\"1\"?> Z<V\" v=\"2\"/></ZOVRAWidthState>") });
+    cases.push_back ({ "comment inside", blob ("<ZOVRAWidthState><!-- x -->" + paramXml ("width", "10") + "</ZOVRAWidthState>") });
     cases.push_back ({ "UTF-16 surrogate", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "\xed\xa0\x80</ZOVRAWidthState>") });
 
     for (const auto& c : cases)
