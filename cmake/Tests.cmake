@@ -69,3 +69,8 @@ endif()
 add_executable(concurrency_tests tests/concurrency/concurrency_tests.cpp)
 target_link_libraries(concurrency_tests PRIVATE zovra_test_support)
 gtest_discover_tests(concurrency_tests DISCOVERY_TIMEOUT 120)
+
+# The committed skin images: sizes, channels, bit depth, no interlacing, and the
+# geometry the nine-slice and tiled drawing rely on.
+add_test(NAME SkinImages.CommittedFilesPassTheirChecks
+         COMMAND zovra_artgen "${CMAKE_SOURCE_DIR}/Resources" --check)
