@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "SavedState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 namespace
 {
 const juce::Identifier stateType { "ZOVRAWidthState" };
-constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
 
 juce::String formatNumber (double value, bool fixedOneDecimal)
 {
@@ -24,83 +24,6 @@ juce::String formatNumber (double value, bool fixedOneDecimal)
 juce::String generalFormat (float value) { return formatNumber ((double) value, false); }
 juce::String fixedFormat (float value) { return formatNumber ((double) value, true); }
 
-// Strict UTF-8 check up to the first zero byte: continuation bytes, overlong
-// forms, surrogates and the U+10FFFF limit. (The framework's own check accepts
-// a lead byte followed by anything, and its decoder then writes past its buffer.)
-bool isValidUtf8 (const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (text.c_str());
-    while (*p != 0)
-    {
-        const unsigned char lead = *p++;
-        if (lead < 0x80)
-            continue;
-
-        int extra;
-        unsigned char low = 0x80, high = 0xbf; // allowed range of the first continuation byte
-        if (lead >= 0xc2 && lead <= 0xdf)
-            extra = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            if (lead == 0xe0) low = 0xa0;
-            if (lead == 0xed) high = 0x9f;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            if (lead == 0xf0) low = 0x90;
-            if (lead == 0xf4) high = 0x8f;
-        }
-        else
-            return false;
-
-        for (int i = 0; i < extra; ++i, ++p)
-        {
-            const unsigned char lo = i == 0 ? low : 0x80, hi = i == 0 ? high : 0xbf;
-            if (*p < lo || *p > hi)
-                return false;
-        }
-    }
-    return true;
-}
-
-// The framework writes an optional declaration and then plain elements only.
-// Processing instructions, comments, CDATA and DOCTYPE after that are refused:
-// the framework's parser can loop forever on some malformed ones.
-bool hasOnlyPlainMarkup (const std::string& text)
-{
-    auto start = text.find_first_not_of (" \t\r\n");
-    if (start != std::string::npos && text.compare (start, 5, "<?xml") == 0)
-    {
-        const auto end = text.find ("?>", start);
-        if (end == std::string::npos)
-            return false;
-        start = end + 2;
-    }
-    return start == std::string::npos
-           || (text.find ("<?", start) == std::string::npos && text.find ("<!", start) == std::string::npos);
-}
-
-// Reads the framework's XML-in-binary block.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (storedLength <= 0)
-        return {};
-
-    const std::string text (bytes + 8, (size_t) juce::jmin (storedLength, sizeInBytes - 8));
-
-    // Text that is not UTF-8, or not the plain markup the framework writes,
-    // cannot be a saved state.
-    if (! isValidUtf8 (text) || ! hasOnlyPlainMarkup (text))
-        return {};
-    return juce::parseXML (juce::String::fromUTF8 (text.c_str()));
-}
 } // namespace
 
 juce::String percentText (float value) { return generalFormat (value) + "%"; }
@@ -282,11 +205,12 @@ void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = parseStateBlock (data, sizeInBytes);
+    auto xml = savedstate::parse (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    savedstate::tameNumbers (restored);
 
     // The framework would reset a parameter the blob lacks to its default; it keeps
     // its current value instead, in a child appended in ID order.

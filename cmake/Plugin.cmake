@@ -26,7 +26,8 @@ juce_add_plugin(ZovraWidth
 target_sources(ZovraWidth PRIVATE
     Source/PluginProcessor.cpp
     Source/ProcessBlock.cpp
-    Source/Presets.cpp)
+    Source/Presets.cpp
+    Source/SavedState.cpp)
 
 # The shared-code target is the one library holding the framework: the plug-in
 # formats, the tests, the benchmarks and the tools all link it, so the modules

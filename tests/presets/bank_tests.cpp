@@ -144,7 +144,11 @@ TEST (PresetBank, SavedIndexIsRestoredWithAnEmptySnapshot)
 
 TEST (PresetBank, OutOfRangeSavedIndexReportsProgramZero)
 {
-    for (const char* stored : { "40", "17", "-5" })
+    const std::pair<const char*, int> cases[] = {
+        { "40", 40 }, { "17", 17 }, { "-5", -5 },
+        { "99999999999999999999", std::numeric_limits<int>::max() }, { "-2147483649", std::numeric_limits<int>::min() },
+    };
+    for (auto [stored, expected] : cases)
     {
         SCOPED_TRACE (stored);
         const std::string xml = std::string ("<ZOVRAWidthState preset=\"") + stored + "\"></ZOVRAWidthState>";
@@ -158,7 +162,7 @@ TEST (PresetBank, OutOfRangeSavedIndexReportsProgramZero)
 
         WidthProcessor p;
         p.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (p.bank.current(), juce::String (stored).getIntValue()) << "the property is kept as restored";
+        EXPECT_EQ (p.bank.current(), expected) << "the property is kept as restored, within the int range";
         EXPECT_EQ (p.getCurrentProgram(), 0);
     }
 }
