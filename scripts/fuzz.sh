@@ -18,5 +18,5 @@ if [ -n "${ZOVRA_FUZZ_RUNS:-}" ]; then
 fi
 
 # Saved states are well under 1 KiB; 4 KiB leaves room for the mutations that matter.
-"$build/state_fuzzer" "${limits[@]}" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+"$build/state_fuzzer" "${limits[@]}" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/" \
     -print_final_stats=1 "$@" "$corpus"
