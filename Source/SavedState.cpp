@@ -52,8 +52,9 @@ bool isValidUtf8 (const std::string& text)
 }
 
 // The framework writes an optional declaration and then plain elements only.
-// Processing instructions, comments, CDATA and DOCTYPE after that are refused:
-// the framework's parser can loop forever on some malformed ones.
+// Processing instructions, comments, CDATA and DOCTYPE after that are refused
+// (the framework's parser can loop forever on some malformed ones), and so are
+// incomplete character references.
 bool hasOnlyPlainMarkup (const std::string& text)
 {
     auto start = text.find_first_not_of (" \t\r\n");
@@ -64,8 +65,29 @@ bool hasOnlyPlainMarkup (const std::string& text)
             return false;
         start = end + 2;
     }
-    return start == std::string::npos
-           || (text.find ("<?", start) == std::string::npos && text.find ("<!", start) == std::string::npos);
+    if (start == std::string::npos)
+        return true;
+    if (text.find ("<?", start) != std::string::npos || text.find ("<!", start) != std::string::npos)
+        return false;
+
+    // Every reference must be complete: the framework's entity reader runs past
+    // the end of the text on a cut-off one such as "&#x".
+    for (auto amp = text.find ('&'); amp != std::string::npos; amp = text.find ('&', amp + 1))
+    {
+        const auto semicolon = text.find (';', amp);
+        if (semicolon == std::string::npos)
+            return false;
+        const auto name = text.substr (amp + 1, semicolon - amp - 1);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+            continue;
+        const bool hex = name.size() > 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X');
+        const bool dec = name.size() > 1 && name[0] == '#' && ! hex;
+        const auto digits = name.substr (hex ? 2 : 1);
+        if ((! hex && ! dec) || digits.size() > 8
+            || digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 } // namespace

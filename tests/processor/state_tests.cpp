@@ -127,6 +127,8 @@ TEST (State, MalformedBlocksAreIgnored)
     cases.push_back ({ "lead byte without continuation", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<.\xd0\xe0/></ZOVRAWidthState>") });
     cases.push_back ({ "processing instruction inside (the framework's parser never returns)",
                        blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<?x a=\"1\"?> Z<V\" v=\"2\"/></ZOVRAWidthState>") });
+    cases.push_back ({ "cut-off character reference", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<PARAM id=\"mix\" value=\"4&#x") });
+    cases.push_back ({ "unknown entity", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "&nbsp;</ZOVRAWidthState>") });
     cases.push_back ({ "comment inside", blob ("<ZOVRAWidthState><!-- x -->" + paramXml ("width", "10") + "</ZOVRAWidthState>") });
     cases.push_back ({ "UTF-16 surrogate", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "\xed\xa0\x80</ZOVRAWidthState>") });
 
@@ -158,6 +160,7 @@ TEST (State, RestoreRules)
         { "child without value takes the default", "<ZOVRAWidthState><PARAM id=\"mix\"/></ZOVRAWidthState>", "mix", 100.0f },
         { "out-of-range value is clamped", "<ZOVRAWidthState>" + paramXml ("width", "500") + "</ZOVRAWidthState>", "width", 200.0f },
         { "value snapped to the interval", "<ZOVRAWidthState>" + paramXml ("width", "33.333") + "</ZOVRAWidthState>", "width", 33.3f },
+        { "complete references are fine", "<ZOVRAWidthState note=\"a&amp;b &lt; &#65; &#x42;\">" + paramXml ("width", "10.0") + "</ZOVRAWidthState>", "width", 10.0f },
         { "non-ASCII text is fine", "<ZOVRAWidthState note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\x9b\">" + paramXml ("width", "10.0") + "</ZOVRAWidthState>", "width", 10.0f },
         { "an exponent beyond any float (the framework's parser overflows)", "<ZOVRAWidthState>" + paramXml ("width", "1e0100000000000000x") + "</ZOVRAWidthState>", "width", 200.0f },
         { "a tiny exponent", "<ZOVRAWidthState>" + paramXml ("output", "-3e-0000000000000000000099999") + "</ZOVRAWidthState>", "output", 0.0f },
