@@ -78,6 +78,8 @@ bool hasOnlyPlainMarkup (const std::string& text)
         if (semicolon == std::string::npos)
             return false;
         const auto name = text.substr (amp + 1, semicolon - amp - 1);
+        if (name.empty())
+            return false;
         if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
             continue;
         const bool hex = name.size() > 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X');
@@ -103,7 +105,9 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     if (storedLength <= 0)
         return {};
 
-    const std::string text (bytes + 8, (size_t) juce::jmin (storedLength, sizeInBytes - 8));
+    // The text ends at the first zero byte, as the framework reads it.
+    std::string text (bytes + 8, (size_t) juce::jmin (storedLength, sizeInBytes - 8));
+    text.resize (std::char_traits<char>::length (text.c_str()));
 
     // Text that is not UTF-8, or not the plain markup the framework writes,
     // cannot be a saved state.

@@ -128,6 +128,7 @@ TEST (State, MalformedBlocksAreIgnored)
     cases.push_back ({ "processing instruction inside (the framework's parser never returns)",
                        blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<?x a=\"1\"?> Z<V\" v=\"2\"/></ZOVRAWidthState>") });
     cases.push_back ({ "cut-off character reference", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "<PARAM id=\"mix\" value=\"4&#x") });
+    cases.push_back ({ "empty reference", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "&;</ZOVRAWidthState>") });
     cases.push_back ({ "unknown entity", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "&nbsp;</ZOVRAWidthState>") });
     cases.push_back ({ "comment inside", blob ("<ZOVRAWidthState><!-- x -->" + paramXml ("width", "10") + "</ZOVRAWidthState>") });
     cases.push_back ({ "UTF-16 surrogate", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "\xed\xa0\x80</ZOVRAWidthState>") });
