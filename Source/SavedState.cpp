@@ -1,6 +1,7 @@
 #include "SavedState.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -176,6 +177,13 @@ void tameNumbers (juce::ValueTree& tree)
 
     for (auto child : tree)
         if (const auto* v = child.getPropertyPointer (value); v != nullptr && v->isString())
-            child.setProperty (value, withTameExponent (v->toString()), nullptr);
+        {
+            // "nan" would reach the parameter unclamped: treat it like a missing value.
+            const auto tamed = withTameExponent (v->toString());
+            if (std::isnan (tamed.getDoubleValue()))
+                child.removeProperty (value, nullptr);
+            else
+                child.setProperty (value, tamed, nullptr);
+        }
 }
 } // namespace savedstate

@@ -14,6 +14,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
 
 // Rewrites the parameter values and the "preset" index of a restored tree as
 // numbers: exponents beyond any float are capped (the framework's parser
-// overflows an int on them) and the index saturates at the int range.
+// overflows an int on them), a value reading as NaN counts as missing, and the
+// index saturates at the int range.
 void tameNumbers (juce::ValueTree& tree);
 } // namespace savedstate

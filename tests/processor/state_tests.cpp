@@ -164,6 +164,7 @@ TEST (State, RestoreRules)
         { "complete references are fine", "<ZOVRAWidthState note=\"a&amp;b &lt; &#65; &#x42;\">" + paramXml ("width", "10.0") + "</ZOVRAWidthState>", "width", 10.0f },
         { "non-ASCII text is fine", "<ZOVRAWidthState note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\x9b\">" + paramXml ("width", "10.0") + "</ZOVRAWidthState>", "width", 10.0f },
         { "an exponent beyond any float (the framework's parser overflows)", "<ZOVRAWidthState>" + paramXml ("width", "1e0100000000000000x") + "</ZOVRAWidthState>", "width", 200.0f },
+        { "NaN counts as a missing value", "<ZOVRAWidthState><PARAM id=\"mix\" value=\"nAN4\"/></ZOVRAWidthState>", "mix", 100.0f },
         { "a tiny exponent", "<ZOVRAWidthState>" + paramXml ("output", "-3e-0000000000000000000099999") + "</ZOVRAWidthState>", "output", 0.0f },
         { "unknown ids have no effect", "<ZOVRAWidthState>" + paramXml ("volume", "3") + paramXml ("width", "20") + "</ZOVRAWidthState>", "width", 20.0f },
     };
