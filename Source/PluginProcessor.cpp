@@ -1,4 +1,6 @@
 #include "PluginProcessor.h"
+
+#include "PluginEditor.h"
 #include "SavedState.h"
 
 #include <algorithm>
@@ -161,7 +163,7 @@ bool WidthProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* WidthProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WidthEditor (*this);
 }
 
 bool WidthProcessor::hasEditor() const { return true; }

@@ -27,7 +27,14 @@ target_sources(ZovraWidth PRIVATE
     Source/PluginProcessor.cpp
     Source/ProcessBlock.cpp
     Source/Presets.cpp
-    Source/SavedState.cpp)
+    Source/SavedState.cpp
+    Source/UiKit.cpp
+    Source/TandemLook.cpp
+    Source/Knob.cpp
+    Source/LevelMeter.cpp
+    Source/WidthScope.cpp
+    Source/PresetBar.cpp
+    Source/PluginEditor.cpp)
 
 # The shared-code target is the one library holding the framework: the plug-in
 # formats, the tests, the benchmarks and the tools all link it, so the modules

@@ -11,9 +11,10 @@ gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)
 # Shared helpers for the tests that link the plug-in code.
 add_library(zovra_test_support STATIC
     tests/support/juce_test_main.cpp
-    tests/support/ProcessorFixture.cpp)
+    tests/support/ProcessorFixture.cpp
+    tests/support/Desktop.cpp)
 target_include_directories(zovra_test_support PUBLIC tests/support)
-target_link_libraries(zovra_test_support PUBLIC zovra_plugin_code GTest::gtest)
+target_link_libraries(zovra_test_support PUBLIC zovra_plugin_code GTest::gtest X11)
 
 add_executable(processor_tests
     tests/processor/parameter_tests.cpp
@@ -74,3 +75,16 @@ gtest_discover_tests(concurrency_tests DISCOVERY_TIMEOUT 120)
 # geometry the nine-slice and tiled drawing rely on.
 add_test(NAME SkinImages.CommittedFilesPassTheirChecks
          COMMAND zovra_artgen "${CMAKE_SOURCE_DIR}/Resources" --check)
+
+# The UI kit and the editor, drawn into images in memory; the window tests need
+# an X display (the suite runs under xvfb-run).
+add_executable(ui_kit_tests
+    tests/ui/kit/palette_text_tests.cpp
+    tests/ui/kit/image_drawing_tests.cpp
+    tests/ui/kit/surface_painter_tests.cpp)
+target_link_libraries(ui_kit_tests PRIVATE zovra_test_support)
+gtest_discover_tests(ui_kit_tests DISCOVERY_TIMEOUT 120)
+
+include(${CMAKE_CURRENT_LIST_DIR}/LookTests.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/ScopeTests.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/EditorTests.cmake OPTIONAL)

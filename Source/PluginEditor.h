@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Knob.h"
+#include "LevelMeter.h"
+#include "PluginProcessor.h"
+#include "PresetBar.h"
+#include "TandemLook.h"
+#include "WidthScope.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The plug-in window: a fixed 1252 x 600 rack panel. Controls are bound to the
+// parameter tree; meters, captions and the scope follow the processor's
+// published readings on a 33 ms timer.
+class WidthEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit WidthEditor (WidthProcessor&);
+    ~WidthEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    WidthProcessor& proc;
+    ui::TandemLook look;
+    juce::TooltipWindow tooltips { this, 600 };
+
+    juce::ToggleButton compareButton { "COMPARE" };
+    juce::ToggleButton gainMatchButton { "GAIN MATCH" };
+    ButtonAttachment compareAttachment { proc.apvts, "compare", compareButton };
+    ButtonAttachment gainMatchAttachment { proc.apvts, "gain_match", gainMatchButton };
+
+    WidthScope scope { proc };
+
+    ui::Knob widthKnob;
+    ui::Knob lowKnob;
+    ui::Knob midKnob;
+    ui::Knob highKnob;
+    ui::Knob lowSplitKnob;
+    ui::Knob highSplitKnob;
+
+    juce::ToggleButton bassMonoButton { "BASS MONO" };
+    ButtonAttachment bassMonoAttachment { proc.apvts, "bass_mono", bassMonoButton };
+    ui::Knob belowKnob;
+    ui::Knob stereoizeKnob;
+
+    juce::ToggleButton monoButton { "MONO" };
+    ButtonAttachment monoAttachment { proc.apvts, "mono", monoButton };
+    ui::Knob mixKnob;
+    ui::Knob outputKnob;
+    ui::LevelMeter inMeter { "IN" };
+    ui::LevelMeter outMeter { "OUT" };
+
+    juce::Rectangle<int> imageSection, widthSection, monoSection, masterSection;
+
+    std::unique_ptr<presets::PresetBar> presetBar;
+
+    friend struct EditorInspector; // tests read the children and section rectangles
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthEditor)
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+// The drawing vocabulary of the editor: palette, skin colours, fonts, plate
+// text, the skin images and the rack-panel surface painters. Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui
+{
+namespace colours
+{
+    // Drawn by the editor and the kit.
+    const juce::Colour text { 0xffeee2c9 };
+    const juce::Colour dim { 0xffa69a87 };
+    const juce::Colour copper { 0xffc8925e };
+    const juce::Colour well { 0xff0a0a0a };
+    const juce::Colour lamp { 0xffffb84d };
+    const juce::Colour master { 0xffd9b98c };
+    const juce::Colour compare { 0xffff6b5b };
+    const juce::Colour border { 0xff38332d };
+    const juce::Colour track { 0xff2d2924 };
+    const juce::Colour tone { 0xff7fdca6 };
+
+    // Neutral shades and accents of the wider palette, kept for future panels.
+    const juce::Colour bg { 0xff161514 };
+    const juce::Colour panel { 0xff1b1a19 };
+    const juce::Colour panelTop { 0xff201f1d };
+    const juce::Colour meterFace { 0xfff3e2bd };
+    const juce::Colour amber { 0xffffa94d };
+    const juce::Colour brass { 0xffb5955c };
+    const juce::Colour teal { 0xff4fc3b8 };
+    const juce::Colour sky { 0xff6fb7ff };
+    const juce::Colour violet { 0xffb59cf0 };
+    const juce::Colour rose { 0xfff28bb0 };
+    const juce::Colour lime { 0xffb8e068 };
+    const juce::Colour ember { 0xffe5673c };
+    const juce::Colour ice { 0xffcfe8ff };
+    const juce::Colour sand { 0xffd8c8a4 };
+    const juce::Colour slate { 0xff7a8696 };
+    const juce::Colour moss { 0xff8fa86a };
+} // namespace colours
+
+// The faceplate colours; one record per process, installed by every editor.
+struct RackSkin
+{
+    juce::Colour ink;
+    juce::Colour inkDim;
+    juce::Colour headerTitle;
+    juce::Colour scopeTint;
+    juce::Colour pointer;
+};
+
+void setSkin (const RackSkin& skin);
+const RackSkin& skin();
+
+juce::Colour plateInk();
+juce::Colour plateInkDim();
+
+juce::Font uiFont (float height, bool bold);
+juce::Font engraved (float height, bool bold, float extraKerning);
+
+// Text that looks engraved: a dark copy 1 px lower, then the text itself.
+void plateText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                juce::Justification justification, juce::Font font, juce::Colour colour);
+
+// Width of a single line of text in a font, rounded up to whole pixels.
+float textWidth (const juce::String& text, const juce::Font& font);
+
+void paintRack (juce::Graphics& g, juce::Rectangle<int> area);
+void paintHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& productName,
+                  const juce::String& tagline);
+void paintSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
+                   const juce::String& subtitle, juce::Colour accent);
+void paintScreen (juce::Graphics& g, juce::Rectangle<int> area);
+} // namespace ui
+
+namespace art
+{
+// The embedded skin image of that name, decoded once by the framework's cache;
+// invalid when it does not decode.
+juce::Image load (const void* data, int size);
+
+// Nine-slice: border B source pixels drawn B / 2 wide, the middle stretched.
+void nine (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, int border);
+
+// Fills the area with the image at half size, a pattern corner on the origin.
+void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, juce::Point<float> origin);
+} // namespace art

@@ -1,0 +1,77 @@
+#pragma once
+
+// The instrument display of the IMAGE section: a mid/side dot trace, the
+// side-to-mid readout, the mono-compatibility bar and the side level per band.
+// It only reads what the audio thread publishes, and smooths it once per paint.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class WidthProcessor;
+
+class WidthScope : public juce::Component
+{
+public:
+    explicit WidthScope (WidthProcessor& processor);
+    ~WidthScope() override;
+
+    void paint (juce::Graphics& g) override;
+
+    // Where everything goes for a given size; paint derives it anew each time.
+    struct Layout
+    {
+        juce::Rectangle<float> content;
+        juce::Rectangle<float> plotRegion;
+        juce::Rectangle<float> plot; // the square the trace is held in
+        juce::Point<float> centre;
+        float radius = 0.0f;
+
+        juce::Rectangle<float> readoutCaption;
+        juce::Rectangle<float> readoutNumber;
+
+        juce::Rectangle<float> monoStrip;
+        juce::Rectangle<float> monoLabels;
+        juce::Rectangle<float> monoBar;
+
+        juce::Rectangle<float> bandColumn;
+        juce::Rectangle<float> bandTitle;
+        float bandWidth = 0.0f;
+        std::array<juce::Rectangle<float>, 3> bandBars; // troughs: low, mid, high
+        std::array<juce::Rectangle<float>, 3> bandNames;
+    };
+
+    static Layout layoutFor (float width, float height) noexcept;
+
+    // What the display shows after smoothing.
+    struct Shown
+    {
+        float scale;
+        float correlation;
+        float width;
+        std::array<float, 3> bandDb;
+    };
+
+    Shown shown() const noexcept { return { scale, shownCorrelation, shownWidth, shownBandDb }; }
+
+    // Out of phase, risky in mono, or fine.
+    static juce::Colour correlationColour (float correlation) noexcept;
+
+    // Two decimals with a minus sign when negative ("-0.42"); always a point.
+    static juce::String correlationText (float correlation);
+
+private:
+    void paintGraticule (juce::Graphics& g, const Layout& l) const;
+    void paintTrace (juce::Graphics& g, const Layout& l);
+    void paintReadout (juce::Graphics& g, const Layout& l);
+    void paintMono (juce::Graphics& g, const Layout& l);
+    void paintBands (juce::Graphics& g, const Layout& l);
+
+    WidthProcessor& processor;
+    float scale = 0.3f;
+    float shownCorrelation = 1.0f;
+    float shownWidth = 0.0f;
+    bool firstPaint = true;
+    std::array<float, 3> shownBandDb { -80.0f, -80.0f, -80.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthScope)
+};

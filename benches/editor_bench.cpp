@@ -1,0 +1,88 @@
+// Cost of the editor with the software renderer at 1x: one refresh tick (the
+// scope and both meters repaint) and one full window repaint. The scope shows
+// real readings: one second of partly correlated noise is processed first.
+#include "PluginEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+struct EditorInspector
+{
+    WidthEditor& e;
+    void tick() { e.timerCallback(); }
+    std::vector<juce::Component*> tickRepaints() { return { &e.scope, &e.inMeter, &e.outMeter }; }
+};
+
+namespace
+{
+struct Window
+{
+    WidthProcessor processor;
+    std::unique_ptr<WidthEditor> editor;
+    juce::Image canvas { juce::Image::ARGB, 1252, 600, true, juce::SoftwareImageType() };
+
+    Window()
+    {
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        std::mt19937 random (7);
+        std::normal_distribution<float> noise (0.0f, 0.2f);
+        for (int b = 0; b < 94; ++b)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto common = noise (random);
+                block.setSample (0, i, common + 0.5f * noise (random));
+                block.setSample (1, i, common + 0.5f * noise (random));
+            }
+            processor.processBlock (block, midi);
+        }
+        editor.reset (static_cast<WidthEditor*> (processor.createEditor()));
+    }
+};
+
+// What the host's window would repaint after a tick: the three components
+// that the timer invalidates, each through its parents' transforms.
+void BM_RefreshTick (benchmark::State& state)
+{
+    Window window;
+    EditorInspector inspect { *window.editor };
+    for (auto _ : state)
+    {
+        inspect.tick();
+        juce::Graphics g (window.canvas);
+        for (auto* component : inspect.tickRepaints())
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOrigin (component->getPosition());
+            component->paintEntireComponent (g, true);
+        }
+    }
+}
+
+void BM_FullRepaint (benchmark::State& state)
+{
+    Window window;
+    for (auto _ : state)
+    {
+        juce::Graphics g (window.canvas);
+        window.editor->paintEntireComponent (g, true);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FullRepaint)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+# zovra-width: renders audio files through the plug-in's processor and reports
+# their mono compatibility. It links the same shared code a host loads.
+add_executable(zovra-width
+    tools/cli/main.cpp
+    tools/cli/Arguments.cpp
+    tools/cli/AudioFiles.cpp
+    tools/cli/Parameters.cpp
+    tools/cli/Render.cpp
+    tools/cli/Analyze.cpp
+    tools/cli/Report.cpp
+    tools/cli/Plot.cpp
+    tools/cli/Progress.cpp)
+target_link_libraries(zovra-width PRIVATE zovra_plugin_code zovra_warnings)
+
+# scripts/build.sh installs it beside the Standalone app.
+add_dependencies(install-plugins zovra-width)
+add_custom_command(TARGET install-plugins POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zovra-width>" "$ENV{HOME}/.local/bin/zovra-width"
+    VERBATIM)
+
+if(ZOVRA_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+
+    # Runs the built program as a user would, in temporary folders.
+    add_executable(cli_tests
+        tests/cli/CliRun.cpp
+        tests/cli/render_tests.cpp
+        tests/cli/refusal_tests.cpp
+        tests/cli/analyze_tests.cpp)
+    target_include_directories(cli_tests PRIVATE tools/cli)
+    target_link_libraries(cli_tests PRIVATE zovra_test_support zovra_warnings)
+    if(UNIX AND NOT APPLE)
+        target_link_libraries(cli_tests PRIVATE util) # forkpty
+    endif()
+    target_compile_definitions(cli_tests PRIVATE ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>")
+    add_dependencies(cli_tests zovra-width)
+    gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
+endif()

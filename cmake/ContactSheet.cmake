@@ -1,0 +1,13 @@
+# A PNG with every skin image and every painted part of the editor, for review:
+#   cmake --build build --target contact-sheet   (writes build/contact-sheet.png)
+add_executable(zovra_contact_sheet
+    tools/contactsheet/main.cpp
+    tools/contactsheet/KitSheet.cpp
+    tools/contactsheet/ControlsSheet.cpp
+    tools/contactsheet/ScopeAndPresetsSheet.cpp)
+target_link_libraries(zovra_contact_sheet PRIVATE zovra_plugin_code zovra_warnings)
+
+add_custom_target(contact-sheet
+    COMMAND zovra_contact_sheet "${CMAKE_BINARY_DIR}/contact-sheet.png"
+    COMMENT "Drawing build/contact-sheet.png"
+    VERBATIM)

@@ -1,0 +1,64 @@
+#pragma once
+
+// Paints look-and-feel calls and components into software images and reads the
+// pixels back, with the editor's skin installed.
+#include "UiKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace look
+{
+inline void installEditorSkin()
+{
+    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
+                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+}
+
+inline juce::Image paint (int width, int height, const std::function<void (juce::Graphics&)>& draw,
+                          juce::Colour background = juce::Colours::transparentBlack)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (background);
+    draw (g);
+    return image;
+}
+
+inline juce::Image paintComponent (juce::Component& component, juce::Colour background = juce::Colours::black)
+{
+    return paint (component.getWidth(), component.getHeight(),
+                  [&] (juce::Graphics& g) { component.paintEntireComponent (g, false); }, background);
+}
+
+// Largest difference of any channel, alpha included.
+inline int distance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// The point at radius r and angle a (clockwise from 12 o'clock) around a centre.
+inline juce::Point<float> polar (juce::Point<float> centre, float r, float angle)
+{
+    return { centre.x + r * std::sin (angle), centre.y - r * std::cos (angle) };
+}
+
+inline juce::Colour pixel (const juce::Image& image, juce::Point<float> p)
+{
+    return image.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
+}
+} // namespace look

@@ -1,0 +1,85 @@
+#include "Sheet.h"
+
+#include "UiKit.h"
+#include "ZovraArt.h"
+
+namespace
+{
+struct Shown
+{
+    const char* name;
+    const char* data;
+    int size;
+    float scale;
+};
+
+// Every embedded image on a checkerboard, so transparency shows.
+void drawImages (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    using namespace ZovraArt;
+    const Shown images[] = {
+        { "rack_plate", rack_plate_png, rack_plate_pngSize, 0.5f }, { "screw", screw_png, screw_pngSize, 1.0f },
+        { "recess2", recess2_png, recess2_pngSize, 0.5f },          { "rack_knob", rack_knob_png, rack_knob_pngSize, 0.5f },
+        { "button_up", button_up_png, button_up_pngSize, 0.5f },    { "button_down", button_down_png, button_down_pngSize, 0.5f },
+        { "lamp_off", lamp_off_png, lamp_off_pngSize, 1.0f },       { "lamp_glow", lamp_glow_png, lamp_glow_pngSize, 1.0f },
+        { "bezel", bezel_png, bezel_pngSize, 0.5f },                { "glass", glass_png, glass_pngSize, 0.4f },
+        { "meterglow", meterglow_png, meterglow_pngSize, 0.4f },    { "knob3d", knob3d_png, knob3d_pngSize, 0.4f },
+        { "powder", powder_png, powder_pngSize, 0.17f },            { "wood2", wood2_png, wood2_pngSize, 0.11f },
+    };
+
+    int x = area.getX() + 8, y = area.getY() + 24, rowHeight = 0;
+    for (const auto& shown : images)
+    {
+        const auto image = art::load (shown.data, shown.size);
+        const int w = juce::roundToInt ((float) image.getWidth() * shown.scale);
+        const int h = juce::roundToInt ((float) image.getHeight() * shown.scale);
+        if (x + w > area.getRight() - 8)
+        {
+            x = area.getX() + 8;
+            y += rowHeight + 22;
+            rowHeight = 0;
+        }
+        const juce::Rectangle<int> box (x, y, w, h);
+        g.fillCheckerBoard (box.toFloat(), 8.0f, 8.0f, juce::Colour (0xff5a5a5a), juce::Colour (0xff484848));
+        g.drawImage (image, box.toFloat());
+        g.setColour (juce::Colour (0xffd0d0d0));
+        g.setFont (juce::FontOptions (11.0f));
+        g.drawText (juce::String (shown.name) + "  " + juce::String (image.getWidth()) + "x"
+                        + juce::String (image.getHeight()),
+                    juce::Rectangle<int> (x, y + h + 2, juce::jmax (w, 120), 14), juce::Justification::centredLeft);
+        x += juce::jmax (w, 120) + 12;
+        rowHeight = juce::jmax (rowHeight, h);
+    }
+}
+
+// The painters at editor scale: rack, header, section plates and a screen.
+void drawPanel (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
+    g.setOrigin (area.getPosition());
+    const juce::Rectangle<int> window (0, 0, 1252, 600);
+    ui::paintRack (g, window);
+    ui::paintHeader (g, window, "Width", "stereo imager");
+    ui::paintSection (g, { 20, 82, 474, 500 }, "Image", "mid / side", juce::Colour (0xff7fb8ff));
+    ui::paintSection (g, { 506, 82, 400, 300 }, "Width", "per band", juce::Colour (0xff9be3d0));
+    ui::paintSection (g, { 506, 394, 400, 188 }, "Mono safe", {}, juce::Colour (0xffffc65c));
+    ui::paintSection (g, { 918, 82, 314, 500 }, "Master", "out", juce::Colour (0xffd9b98c));
+    {
+        juce::Graphics::ScopedSaveState screen (g);
+        g.setOrigin (36, 122);
+        g.reduceClipRegion (-3, -3, 448, 458);
+        ui::paintScreen (g, { 0, 0, 442, 452 });
+    }
+}
+} // namespace
+
+void sheet::drawKit (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
+                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    heading (g, area, "Skin images (at the scale they are drawn, or smaller when large)");
+    drawImages (g, area.removeFromTop (480));
+    heading (g, area, "Surface painters at editor scale: rack, header, section plates, screen");
+    drawPanel (g, area.withTrimmedTop (24).withTrimmedLeft (8).withSize (1252, 600));
+}
