@@ -7,9 +7,6 @@
 
 namespace
 {
-const ui::RackSkin editorSkin { juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                                juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) };
-
 // A w x h box centred in the strip, then moved down by 4 px.
 juce::Rectangle<int> headerBox (juce::Rectangle<int> strip, int width, int height)
 {
@@ -48,7 +45,7 @@ WidthEditor::WidthEditor (WidthProcessor& p)
       mixKnob (p.apvts, "mix", "Mix", ui::colours::master, false),
       outputKnob (p.apvts, "output", "Output", ui::colours::master, true)
 {
-    ui::setSkin (editorSkin);
+    ui::setSkin (kEditorSkin);
     setLookAndFeel (&look);
 
     presetBar = std::make_unique<presets::PresetBar> (p.bank, kAccent);

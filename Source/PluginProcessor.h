@@ -19,6 +19,7 @@ class WidthProcessor : public juce::AudioProcessor
 public:
     static constexpr int scopeSize = wid::ScopeTap::ringSize;
     static constexpr int chunkSize = 32;
+    static constexpr float silentBandDb = -120.0f; // 10 log10 of the 1e-12 power floor
 
     WidthProcessor();
     ~WidthProcessor() override;
@@ -54,7 +55,8 @@ public:
     std::atomic<int> scopeWrite { 0 };
     std::atomic<float> correlation { 1.0f };
     std::atomic<float> widthPercent { 0.0f };
-    std::array<std::atomic<float>, 3> bandSideDb {};
+    // Start at the silence floor, so an editor opened before any audio shows no side level.
+    std::array<std::atomic<float>, 3> bandSideDb { { { silentBandDb }, { silentBandDb }, { silentBandDb } } };
     std::atomic<float> inputLevelDb { -100.0f };
     std::atomic<float> outputLevelDb { -100.0f };
     std::atomic<float> gainMatchDb { 0.0f };

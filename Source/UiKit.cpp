@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -17,6 +18,42 @@ ui::RackSkin& skinStore()
 juce::Colour withAlpha (juce::Colour colour, juce::uint8 alpha)
 {
     return colour.withAlpha (alpha);
+}
+
+// The plate texture at the size it is drawn, made once with the very fill the
+// tiled drawing uses and kept in the framework's image cache. Filling with it
+// from a whole-pixel origin gives the same pixels without resampling the whole
+// window on every paint (most of a full repaint's cost otherwise).
+juce::Image halvedPlate()
+{
+    const auto key = (juce::int64) reinterpret_cast<std::uintptr_t> (ZovraArt::rack_plate_png) ^ 0x68616c66;
+    if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        return cached;
+
+    const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    if (! plate.isValid() || plate.getWidth() % 2 != 0 || plate.getHeight() % 2 != 0)
+        return {};
+
+    juce::Image half (plate.getFormat(), plate.getWidth() / 2, plate.getHeight() / 2, false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (half);
+        art::tile (g, plate, half.getBounds().toFloat(), {});
+    }
+    juce::ImageCache::addImageToCache (half, key);
+    return half;
+}
+
+void fillWithPlate (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> origin)
+{
+    const auto half = halvedPlate();
+    const bool wholePixels = origin == origin.roundToInt().toFloat();
+    if (! half.isValid() || ! wholePixels)
+    {
+        art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), area, origin);
+        return;
+    }
+    g.setFillType (juce::FillType (half, juce::AffineTransform::translation (origin)));
+    g.fillRect (area);
 }
 
 // One rack-ear slot: a dark rounded slot with a lip and its screw below the centre.
@@ -85,8 +122,7 @@ void paintRack (juce::Graphics& g, juce::Rectangle<int> area)
     const auto h = (float) area.getHeight();
     const juce::Rectangle<float> whole (x, y, w, h);
 
-    art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), whole,
-               { x - 137.0f, y - 61.0f });
+    fillWithPlate (g, whole, { x - 137.0f, y - 61.0f });
 
     g.setGradientFill (juce::ColourGradient (withAlpha (juce::Colours::white, 0x0d), x, y,
                                              withAlpha (juce::Colours::black, 0x4c), x + 0.3f * w, y + h, false));

@@ -2,7 +2,6 @@
 # tests open real windows (the suite runs under xvfb-run).
 add_executable(scope_tests
     tests/ui/scope/width_scope_tests.cpp
-    tests/ui/scope/preset_bar_tests.cpp
-    tests/ui/scope/x_errors.cpp)
-target_link_libraries(scope_tests PRIVATE zovra_test_support X11)
+    tests/ui/scope/preset_bar_tests.cpp)
+target_link_libraries(scope_tests PRIVATE zovra_test_support)
 gtest_discover_tests(scope_tests DISCOVERY_TIMEOUT 120)

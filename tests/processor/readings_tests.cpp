@@ -18,6 +18,8 @@ TEST (Readings, InitialValuesAndSilence)
     EXPECT_EQ (fresh.outputLevelDb.load(), -100.0f);
     EXPECT_EQ (fresh.gainMatchDb.load(), 0.0f);
     EXPECT_EQ (fresh.scopeWrite.load(), 0);
+    for (const auto& band : fresh.bandSideDb)
+        EXPECT_EQ (band.load(), -120.0f);
 
     auto p = makeProcessor();
     feed (*p, fixture::noise (2, 24000, 11));

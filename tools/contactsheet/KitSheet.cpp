@@ -1,3 +1,4 @@
+#include "EditorColours.h"
 #include "Sheet.h"
 
 #include "UiKit.h"
@@ -76,8 +77,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<int> area)
 
 void sheet::drawKit (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    ui::setSkin (kEditorSkin);
     heading (g, area, "Skin images (at the scale they are drawn, or smaller when large)");
     drawImages (g, area.removeFromTop (480));
     heading (g, area, "Surface painters at editor scale: rack, header, section plates, screen");

@@ -33,15 +33,15 @@ void runNoise (WidthProcessor& processor, float sideOverMid)
     processor.prepareToPlay (rate, block);
 
     std::mt19937 random (7);
-    std::uniform_real_distribution<float> uniform (-0.35f, 0.35f);
+    std::normal_distribution<float> gaussian (0.0f, 0.12f);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     for (int done = 0; done < (int) rate; done += block)
     {
         for (int i = 0; i < block; ++i)
         {
-            const float mid = uniform (random);
-            const float side = sideOverMid * uniform (random);
+            const float mid = gaussian (random);
+            const float side = sideOverMid * gaussian (random);
             buffer.setSample (0, i, mid + side);
             buffer.setSample (1, i, mid - side);
         }
@@ -67,8 +67,7 @@ void paintClipped (juce::Graphics& g, juce::Component& component, juce::Point<in
 
 void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    ui::setSkin (kEditorSkin);
 
     heading (g, area, "Stereo scope (442 x 452) and preset bar (250 x 38)");
     area.removeFromTop (22);
@@ -118,7 +117,7 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
 
     drawBar ("no preset applied");
     processor.bank.load (6);
-    drawBar ("preset 6");
+    drawBar ("preset 6 applied");
     if (auto* width = processor.apvts.getParameter ("width"))
         width->setValueNotifyingHost (width->convertTo0to1 (130.0f));
     drawBar ("preset 6, a knob moved");

@@ -1,5 +1,8 @@
-// zovra_contact_sheet OUT.png: draws the contact sheet.
+// zovra_contact_sheet OUT.png draws the contact sheet;
+// zovra_contact_sheet --editor OUT.png renders the plug-in window as a host shows it.
 #include "Sheet.h"
+
+#include "PluginEditor.h"
 
 #include <cstdio>
 
@@ -10,32 +13,64 @@ void sheet::heading (juce::Graphics& g, juce::Rectangle<int> area, const juce::S
     g.drawText (text, area.removeFromTop (22).reduced (8, 0), juce::Justification::centredLeft, false);
 }
 
+namespace
+{
+juce::Image contactSheet()
+{
+    juce::Image image (juce::Image::ARGB, sheet::width, sheet::kitHeight + sheet::controlsHeight + sheet::scopeHeight,
+                       true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff303030));
+    juce::Rectangle<int> area (0, 0, sheet::width, image.getHeight());
+    sheet::drawKit (g, area.removeFromTop (sheet::kitHeight));
+    sheet::drawControls (g, area.removeFromTop (sheet::controlsHeight));
+    sheet::drawScopeAndPresets (g, area.removeFromTop (sheet::scopeHeight));
+    return image;
+}
+
+// The window after two seconds of partly correlated noise at width 140 %.
+juce::Image editorWindow()
+{
+    WidthProcessor processor;
+    auto* width = processor.apvts.getParameter ("width");
+    width->setValueNotifyingHost (width->convertTo0to1 (140.0f));
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+    for (int b = 0; b < 188; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto common = 0.3f * (random.nextFloat() - 0.5f);
+            block.setSample (0, i, common + 0.12f * (random.nextFloat() - 0.5f));
+            block.setSample (1, i, common + 0.12f * (random.nextFloat() - 0.5f));
+        }
+        processor.processBlock (block, midi);
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool editor = argc == 3 && juce::String (argv[1]) == "--editor";
+    if (argc != 2 && ! editor)
     {
-        std::fprintf (stderr, "usage: zovra_contact_sheet OUT.png\n");
+        std::fprintf (stderr, "usage: zovra_contact_sheet OUT.png | --editor OUT.png\n");
         return 1;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::Image image (juce::Image::ARGB, sheet::width, sheet::kitHeight + sheet::controlsHeight + sheet::scopeHeight, true,
-                       juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff303030));
-        juce::Rectangle<int> area (0, 0, sheet::width, image.getHeight());
-        sheet::drawKit (g, area.removeFromTop (sheet::kitHeight));
-        sheet::drawControls (g, area.removeFromTop (sheet::controlsHeight));
-        sheet::drawScopeAndPresets (g, area.removeFromTop (sheet::scopeHeight));
-    }
+    const auto image = editor ? editorWindow() : contactSheet();
 
-    juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
+    juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[argc - 1]));
     out.deleteFile();
     juce::FileOutputStream stream (out);
     if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
     {
-        std::fprintf (stderr, "zovra_contact_sheet: cannot write %s\n", argv[1]);
+        std::fprintf (stderr, "zovra_contact_sheet: cannot write %s\n", argv[argc - 1]);
         return 1;
     }
     std::printf ("%s\n", out.getFullPathName().toRawUTF8());

@@ -1,6 +1,7 @@
 #pragma once
 
 // A software image to paint into and read back, with the editor's skin installed.
+#include "EditorColours.h"
 #include "UiKit.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,7 @@ namespace kit
 {
 inline void installEditorSkin()
 {
-    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    ui::setSkin (kEditorSkin);
 }
 
 inline juce::Image paint (int width, int height, const std::function<void (juce::Graphics&)>& draw,

@@ -1,4 +1,5 @@
 #include "KitCanvas.h"
+#include "ZovraArt.h"
 
 namespace
 {
@@ -56,6 +57,32 @@ TEST (Rack, SlotsSitInTheCornersAndAtMidHeightOnTallPanels)
     EXPECT_FALSE (kit::anyInk (normal, { 0, 0, 1252, 600 }, 255));
     for (auto [x, y] : { std::pair { 0, 0 }, { 600, 300 }, { 1251, 599 } })
         EXPECT_EQ (normal.getPixelAt (x, y).getAlpha(), 255);
+}
+
+// Under the wash, the texture is the plate tiled at half size from (-137, -61).
+TEST (Rack, PlateTextureIsTheTiledPlate)
+{
+    const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    for (int pass = 0; pass < 2; ++pass) // the second paint uses what the first one cached
+    {
+        const auto rackImage = rack (600, 300);
+        const auto washed = kit::paint (600, 300, [&] (juce::Graphics& g) {
+            art::tile (g, plate, { 0.0f, 0.0f, 600.0f, 300.0f }, { -137.0f, -61.0f });
+            g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x0d), 0.0f, 0.0f,
+                                                     juce::Colours::black.withAlpha ((juce::uint8) 0x4c), 180.0f,
+                                                     300.0f, false));
+            g.fillRect (0, 0, 600, 300);
+        });
+        for (int y = 10; y < 290; y += 7)
+            for (int x = 40; x < 560; x += 5)
+            {
+                const auto a = rackImage.getPixelAt (x, y), b = washed.getPixelAt (x, y);
+                ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                               + std::abs (a.getBlue() - b.getBlue()),
+                           3)
+                    << x << "," << y;
+            }
+    }
 }
 
 TEST (Header, BoxesCollapseAtNarrowWindows)

@@ -2,6 +2,7 @@
 
 // Paints look-and-feel calls and components into software images and reads the
 // pixels back, with the editor's skin installed.
+#include "EditorColours.h"
 #include "UiKit.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@ namespace look
 {
 inline void installEditorSkin()
 {
-    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    ui::setSkin (kEditorSkin);
 }
 
 inline juce::Image paint (int width, int height, const std::function<void (juce::Graphics&)>& draw,

@@ -122,8 +122,8 @@ TEST (LampButton, LitLampSitsAtItsCentreAndScalesWithItsDiameter)
         {
             const auto c = look::pixel (on, centre + offset * lamp.diameter);
             EXPECT_GT (c.getRed(), 150) << c.toDisplayString (true);
-            EXPECT_NEAR ((float) c.getGreen() / (float) c.getRed(), 149.0f / 255.0f, 0.04f) << c.toDisplayString (true);
-            EXPECT_NEAR ((float) c.getBlue() / (float) c.getRed(), 83.0f / 255.0f, 0.04f) << c.toDisplayString (true);
+            EXPECT_NEAR ((float) c.getGreen() / (float) c.getRed(), (float) lampColour.getGreen() / 255.0f, 0.04f) << c.toDisplayString (true);
+            EXPECT_NEAR ((float) c.getBlue() / (float) c.getRed(), (float) lampColour.getBlue() / 255.0f, 0.04f) << c.toDisplayString (true);
         }
 
         // The halo reaches past the lens but not past its own square, 1.7 times the lens art.

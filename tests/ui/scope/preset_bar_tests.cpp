@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "EditorColours.h"
 #include "PluginProcessor.h"
 #include "PresetBar.h"
@@ -9,52 +10,19 @@
 #include <limits>
 #include <ostream>
 
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-void ignoreXErrorsLikeAHost(); // x_errors.cpp
-
 namespace
 {
 void installEditorSkin()
 {
-    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    ui::setSkin (kEditorSkin);
 }
 
 juce::MouseEvent mouseAt (juce::Component& component, int x, int y = 19)
 {
-    const juce::Point<float> p ((float) x, (float) y);
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             p,
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             p,
-             now,
-             1,
-             false };
+    return desktop::mouseAt (component, { (float) x, (float) y });
 }
 
-// Runs the message loop for a while: menus, their completions and timers.
-// The framework is built without modal loops, so the loop step it uses
-// internally is declared here.
-void settle (int milliseconds = 60)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using desktop::settle;
 
 int distance (juce::Colour a, juce::Colour b)
 {
@@ -80,7 +48,7 @@ struct Bar : testing::Test
 
     Bar()
     {
-        ignoreXErrorsLikeAHost();
+        desktop::ignoreXErrorsLikeAHost();
         installEditorSkin();
         bar.setSize (250, 38);
     }

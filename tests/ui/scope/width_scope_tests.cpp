@@ -16,8 +16,7 @@ namespace
 {
 void installEditorSkin()
 {
-    ui::setSkin ({ juce::Colour (0xffeef2fa), juce::Colour (0xffaab6cc), juce::Colour (0xff7fd8ff),
-                   juce::Colour (0xff5ad0ff), juce::Colour (0xff1d2024) });
+    ui::setSkin (kEditorSkin);
 }
 
 int distance (juce::Colour a, juce::Colour b)
@@ -201,11 +200,8 @@ INSTANTIATE_TEST_SUITE_P (Signals, ScopeTrace,
                                            TraceCase { "right only", 0, 1, diagonal, -diagonal, diagonal },
                                            TraceCase { "mono", 1, 1, 0, -1, 1.0f },
                                            TraceCase { "out of phase", 1, -1, -1, 0, 1.0f }),
-                          [] (const auto& info)
-                          {
-                              auto name = juce::String (info.param.name).replaceCharacter (' ', '_');
-                              return name.toStdString();
-                          });
+                          [] (const testing::TestParamInfo<TraceCase>& shown)
+                          { return juce::String (shown.param.name).replaceCharacter (' ', '_').toStdString(); });
 
 TEST_F (Scope, LeftOnlyThroughTheProcessorLiesOnTheLeftDiagonal)
 {
