@@ -17,9 +17,11 @@ void settle (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
+                          std::optional<juce::Point<float>> pressedAt, int clicks)
 {
     const auto now = juce::Time::getCurrentTime();
+    const auto downAt = pressedAt.value_or (position);
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
              modifiers.withFlags (juce::ModifierKeys::leftButtonModifier),
@@ -31,10 +33,10 @@ juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> positio
              &component,
              &component,
              now,
-             position,
+             downAt,
              now,
-             1,
-             false };
+             clicks,
+             downAt != position };
 }
 
 namespace

@@ -1,31 +1,16 @@
 #pragma once
 
 // A software image to paint into and read back, with the editor's skin installed.
-#include "EditorColours.h"
-#include "UiKit.h"
+#include "Canvas.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace kit
 {
-inline void installEditorSkin()
-{
-    ui::setSkin (kEditorSkin);
-}
+using canvas::installEditorSkin;
+using canvas::paint;
 
-inline juce::Image paint (int width, int height, const std::function<void (juce::Graphics&)>& draw,
-                          juce::Colour background = juce::Colours::transparentBlack)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.fillAll (background);
-    draw (g);
-    return image;
-}
-
-// Columns (or rows) in [from, to) that hold any pixel with alpha above the threshold.
+// Whether any pixel of the area has alpha above the threshold.
 inline bool anyInk (const juce::Image& image, juce::Rectangle<int> area, int alphaAbove = 40)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)

@@ -2,30 +2,16 @@
 
 // Paints look-and-feel calls and components into software images and reads the
 // pixels back, with the editor's skin installed.
-#include "EditorColours.h"
-#include "UiKit.h"
+#include "Canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace look
 {
-inline void installEditorSkin()
-{
-    ui::setSkin (kEditorSkin);
-}
-
-inline juce::Image paint (int width, int height, const std::function<void (juce::Graphics&)>& draw,
-                          juce::Colour background = juce::Colours::transparentBlack)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.fillAll (background);
-    draw (g);
-    return image;
-}
+using canvas::installEditorSkin;
+using canvas::paint;
 
 inline juce::Image paintComponent (juce::Component& component, juce::Colour background = juce::Colours::black)
 {

@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "Knob.h"
 #include "LookCanvas.h"
 #include "ProcessorFixture.h"
@@ -41,22 +42,7 @@ struct KnobBench
 juce::MouseEvent mouse (juce::Component& target, juce::Point<float> at, juce::Point<float> downAt,
                         juce::ModifierKeys mods = {}, int clicks = 1)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             mods.withFlags (juce::ModifierKeys::leftButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &target,
-             &target,
-             now,
-             downAt,
-             now,
-             clicks,
-             at != downAt };
+    return desktop::mouseAt (target, at, mods, downAt, clicks);
 }
 
 // Presses in the middle of the slider, moves by (dx, dy) and lets go.

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "Canvas.h"
 #include "EditorColours.h"
 #include "PluginProcessor.h"
 #include "PresetBar.h"
@@ -12,10 +13,7 @@
 
 namespace
 {
-void installEditorSkin()
-{
-    ui::setSkin (kEditorSkin);
-}
+using canvas::installEditorSkin;
 
 juce::MouseEvent mouseAt (juce::Component& component, int x, int y = 19)
 {

@@ -1,3 +1,4 @@
+#include "Canvas.h"
 #include "EditorColours.h"
 #include "PluginProcessor.h"
 #include "ProcessorFixture.h"
@@ -14,10 +15,7 @@
 
 namespace
 {
-void installEditorSkin()
-{
-    ui::setSkin (kEditorSkin);
-}
+using canvas::installEditorSkin;
 
 int distance (juce::Colour a, juce::Colour b)
 {
