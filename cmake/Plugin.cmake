@@ -85,3 +85,4 @@ add_custom_target(install-plugins
     VERBATIM)
 
 zovra_allow_sanitizer_runtime_from_host(ZovraWidth_VST3 ZovraWidth_LV2)
+zovra_sanitizer_framework_exceptions()

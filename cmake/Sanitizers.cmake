@@ -31,3 +31,17 @@ function(zovra_allow_sanitizer_runtime_from_host)
         endforeach()
     endif()
 endfunction()
+
+# The framework's FLAC decoder shifts negative samples left, which C++17 leaves
+# undefined and every compiler we ship with does as expected (C++20 defines it).
+# Only that one check is switched off, and only for the audio formats module.
+function(zovra_sanitizer_framework_exceptions)
+    if(ZOVRA_SANITIZE MATCHES "undefined" AND TARGET juce::juce_audio_formats)
+        get_target_property(_sources juce::juce_audio_formats INTERFACE_SOURCES)
+        foreach(_source IN LISTS _sources)
+            if(_source MATCHES "juce_audio_formats\\.cpp$")
+                set_source_files_properties("${_source}" PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+            endif()
+        endforeach()
+    endif()
+endfunction()

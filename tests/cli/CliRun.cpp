@@ -121,14 +121,18 @@ Scratch::Scratch()
 
 Scratch::~Scratch() { dir.deleteRecursively(); }
 
-std::map<juce::String, juce::MemoryBlock> Scratch::snapshot() const
+// Contents as strings: the framework's memory block copies an empty block
+// through memcpy with a null pointer.
+std::map<juce::String, std::string> Scratch::snapshot() const
 {
-    std::map<juce::String, juce::MemoryBlock> files;
+    std::map<juce::String, std::string> files;
     for (const auto& entry : juce::RangedDirectoryIterator (dir, true, "*", juce::File::findFilesAndDirectories))
     {
         juce::MemoryBlock data;
         entry.getFile().loadFileAsData (data);
-        files[entry.getFile().getRelativePathFrom (dir)] = data;
+        auto& contents = files[entry.getFile().getRelativePathFrom (dir)];
+        if (data.getSize() > 0)
+            contents.assign (static_cast<const char*> (data.getData()), data.getSize());
     }
     return files;
 }

@@ -27,7 +27,7 @@ public:
     juce::File file (const juce::String& name) const { return dir.getChildFile (name); }
 
     // Every file below the folder with its contents, to prove nothing was written.
-    std::map<juce::String, juce::MemoryBlock> snapshot() const;
+    std::map<juce::String, std::string> snapshot() const;
 
     const juce::File dir;
 };

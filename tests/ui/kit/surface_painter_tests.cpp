@@ -88,8 +88,9 @@ TEST (Rack, PlateTextureIsTheTiledPlate)
 TEST (Header, BoxesCollapseAtNarrowWindows)
 {
     kit::installEditorSkin();
-    for (auto [width, drawn] : { std::pair { 100, false }, { 132, false }, { 1252, true } })
+    for (auto [headerWidth, drawn] : { std::pair { 100, false }, { 132, false }, { 1252, true } })
     {
+        const int width = headerWidth; // a structured binding cannot be captured in C++17
         const auto image = kit::paint (1300, 70, [&] (juce::Graphics& g) {
             ui::paintHeader (g, { 0, 0, width, 70 }, "Width", "stereo imager");
         });
