@@ -1,8 +1,11 @@
 // Loads the built plug-in binaries through the framework's own VST3 and LV2 hosting,
 // the way a DAW would, and talks to them only through the plug-in interface.
+#include "Desktop.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -39,6 +42,16 @@ const ExpectedParameter expectedParameters[] = {
 class HostedPlugin : public testing::TestWithParam<Format>
 {
 protected:
+    // The framework's LV2 host, like a DAW, loads ~/.lv2 first and keeps the
+    // installed copy of a plug-in over the one named by path. The tests are
+    // about the binaries just built, so they run with an empty home folder.
+    static void SetUpTestSuite()
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zovra-host-tests-home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
     void SetUp() override
     {
         format = GetParam().make();
@@ -170,6 +183,26 @@ TEST_P (HostedPlugin, AudioPassesUnchangedAtDefaults)
     }
     EXPECT_LT (worst, 1e-6f);
     instance->releaseResources();
+}
+
+// The host asks for the window and embeds it in one of its own, as a DAW does.
+TEST_P (HostedPlugin, EditorOpensAtItsFixedSize)
+{
+    desktop::ignoreXErrorsLikeAHost();
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    desktop::settle (500);
+    EXPECT_EQ (editor->getWidth(), 1252);
+    EXPECT_EQ (editor->getHeight(), 600);
+
+    editor.reset();
+    desktop::settle (100);
 }
 
 TEST_P (HostedPlugin, ProgramsAreTheFactoryPresets)
