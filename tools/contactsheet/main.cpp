@@ -38,13 +38,15 @@ juce::Image editorWindow()
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     juce::Random random (11);
+    // Roughly Gaussian, so the dot cloud is round rather than a box.
+    auto noise = [&random] { return random.nextFloat() + random.nextFloat() + random.nextFloat() - 1.5f; };
     for (int b = 0; b < 188; ++b)
     {
         for (int i = 0; i < 512; ++i)
         {
-            const auto common = 0.3f * (random.nextFloat() - 0.5f);
-            block.setSample (0, i, common + 0.12f * (random.nextFloat() - 0.5f));
-            block.setSample (1, i, common + 0.12f * (random.nextFloat() - 0.5f));
+            const auto common = 0.2f * noise();
+            block.setSample (0, i, common + 0.08f * noise());
+            block.setSample (1, i, common + 0.08f * noise());
         }
         processor.processBlock (block, midi);
     }
