@@ -93,6 +93,21 @@ bool hasOnlyPlainMarkup (const std::string& text)
     return true;
 }
 
+// XML forbids naming an attribute twice in one element; the framework's parser
+// keeps both, and the second would slip past the checks made on the first.
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+    return false;
+}
 } // namespace
 
 // The framework's XML-in-binary block: magic, stored length, text.
@@ -114,7 +129,11 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     // cannot be a saved state.
     if (! isValidUtf8 (text) || ! hasOnlyPlainMarkup (text))
         return {};
-    return juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+    if (xml != nullptr && repeatsAnAttribute (*xml))
+        return {};
+    return xml;
 }
 
 namespace

@@ -9,7 +9,8 @@
 namespace savedstate
 {
 // The XML of a "VC2!" block, or nothing when the block is truncated, foreign,
-// not UTF-8, or carries markup the framework never writes.
+// not UTF-8, carries markup the framework never writes, or names an attribute
+// twice in one element.
 std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
 
 // Rewrites the parameter values and the "preset" index of a restored tree as

@@ -131,6 +131,8 @@ TEST (State, MalformedBlocksAreIgnored)
     cases.push_back ({ "empty reference", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "&;</ZOVRAWidthState>") });
     cases.push_back ({ "unknown entity", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "&nbsp;</ZOVRAWidthState>") });
     cases.push_back ({ "comment inside", blob ("<ZOVRAWidthState><!-- x -->" + paramXml ("width", "10") + "</ZOVRAWidthState>") });
+    cases.push_back ({ "an attribute given twice (the second NaN would reach the parameter)",
+                       blob ("<ZOVRAWidthState><PARAM id=\"mix\" value=\"nan\" value=\"nan\" value=\"5\"/></ZOVRAWidthState>") });
     cases.push_back ({ "UTF-16 surrogate", blob ("<ZOVRAWidthState>" + paramXml ("width", "10") + "\xed\xa0\x80</ZOVRAWidthState>") });
 
     for (const auto& c : cases)
