@@ -59,17 +59,11 @@ void splitOption (const juce::String& word, juce::String& name, juce::String& in
 
 bool isOption (const juce::String& word) { return word.startsWith ("-") && word != "-"; }
 
-void expectFiles (const juce::StringArray& files, int least, int most, const char* usage)
+// Collects the file names and hands each option, split at '=', to the caller.
+template <typename OnOption>
+juce::StringArray walk (Words& words, OnOption&& onOption)
 {
-    if (files.size() < least || files.size() > most)
-        fail (juce::String ("expected ") + usage);
-}
-
-RenderOptions parseRender (Words words, const juce::File& cwd)
-{
-    RenderOptions options;
     juce::StringArray files;
-    bool presetSeen = false;
     while (! words.done())
     {
         const auto word = words.next();
@@ -80,6 +74,22 @@ RenderOptions parseRender (Words words, const juce::File& cwd)
         }
         juce::String name, inlineValue;
         splitOption (word, name, inlineValue);
+        onOption (name, inlineValue);
+    }
+    return files;
+}
+
+void expectFiles (const juce::StringArray& files, int least, int most, const char* usage)
+{
+    if (files.size() < least || files.size() > most)
+        fail (juce::String ("expected ") + usage);
+}
+
+RenderOptions parseRender (Words words, const juce::File& cwd)
+{
+    RenderOptions options;
+    bool presetSeen = false;
+    const auto files = walk (words, [&] (const juce::String& name, juce::String& inlineValue) {
         if (name == "--preset")
         {
             if (presetSeen)
@@ -95,7 +105,7 @@ RenderOptions parseRender (Words words, const juce::File& cwd)
             options.blockSize = parseBlockSize (words.valueFor (name, inlineValue));
         else
             fail ("unknown option '" + name + "' for render (see zovra-width --help)");
-    }
+    });
     expectFiles (files, 2, 2, "render IN OUT [--preset NAME|INDEX] [--set id=value ...] [--block N]");
     options.input = cwd.getChildFile (files[0]);
     options.output = cwd.getChildFile (files[1]);
@@ -105,24 +115,14 @@ RenderOptions parseRender (Words words, const juce::File& cwd)
 AnalyzeOptions parseAnalyze (Words words, const juce::File& cwd)
 {
     AnalyzeOptions options;
-    juce::StringArray files;
-    while (! words.done())
-    {
-        const auto word = words.next();
-        if (! isOption (word))
-        {
-            files.add (word);
-            continue;
-        }
-        juce::String name, inlineValue;
-        splitOption (word, name, inlineValue);
+    const auto files = walk (words, [&] (const juce::String& name, juce::String& inlineValue) {
         if (name == "--json" && inlineValue.isEmpty())
             options.json = true;
         else if (name == "--plot")
             options.plot = cwd.getChildFile (words.valueFor (name, inlineValue));
         else
             fail ("unknown option '" + name + "' for analyze (see zovra-width --help)");
-    }
+    });
     expectFiles (files, 1, 2, "analyze IN [PROCESSED] [--json] [--plot FILE.png]");
     options.input = cwd.getChildFile (files[0]);
     if (files.size() == 2)
