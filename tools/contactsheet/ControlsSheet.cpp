@@ -1,4 +1,3 @@
-#include "EditorColours.h"
 #include "Sheet.h"
 
 #include "Knob.h"
@@ -79,8 +78,6 @@ void drawLamp (juce::Graphics& g, ui::TandemLook& look, const juce::String& text
 void sheet::drawControls (juce::Graphics& g, juce::Rectangle<int> area)
 {
     heading (g, area, "Controls: knobs (70 and 80 px areas), lamp buttons (28 and 40 px), level meters (108 and 60 px)");
-
-    ui::setSkin (kEditorSkin);
 
     const auto plate = area.withTrimmedTop (24).reduced (8, 0).withTrimmedBottom (6);
     {

@@ -1,4 +1,3 @@
-#include "EditorColours.h"
 #include "Sheet.h"
 
 #include "UiKit.h"
@@ -77,7 +76,6 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<int> area)
 
 void sheet::drawKit (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    ui::setSkin (kEditorSkin);
     heading (g, area, "Skin images (at the scale they are drawn, or smaller when large)");
     drawImages (g, area.removeFromTop (480));
     heading (g, area, "Surface painters at editor scale: rack, header, section plates, screen");

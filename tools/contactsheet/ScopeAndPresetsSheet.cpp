@@ -67,8 +67,6 @@ void paintClipped (juce::Graphics& g, juce::Component& component, juce::Point<in
 
 void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    ui::setSkin (kEditorSkin);
-
     heading (g, area, "Stereo scope (442 x 452) and preset bar (250 x 38)");
     area.removeFromTop (22);
     {

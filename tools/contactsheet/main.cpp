@@ -2,6 +2,7 @@
 // zovra_contact_sheet --editor OUT.png renders the plug-in window as a host shows it.
 #include "Sheet.h"
 
+#include "EditorColours.h"
 #include "PluginEditor.h"
 
 #include <cstdio>
@@ -65,6 +66,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    ui::setSkin (kEditorSkin); // the sheet shows the parts as the editor skins them
     const auto image = editor ? editorWindow() : contactSheet();
 
     juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[argc - 1]));
