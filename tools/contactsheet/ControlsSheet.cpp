@@ -141,18 +141,18 @@ void sheet::drawControls (juce::Graphics& g, juce::Rectangle<int> area)
     const int meterLeft = plate.getX() + 7 * 122 + 30;
     for (int column = 0; column < 2; ++column)
     {
-        const int width = column == 0 ? 108 : 60;
+        const int meterWidth = column == 0 ? 108 : 60;
         const int left = meterLeft + column * 180;
         for (int row = 0; row < 4; ++row)
         {
             ui::LevelMeter meter (column == 0 ? "IN" : "OUT");
-            meter.setSize (width, 16);
+            meter.setSize (meterWidth, 16);
             meter.levelDb = levels[row];
             const juce::Point<int> at (left, lampTop + row * 26);
             paintAt (g, meter, at);
             g.setColour (juce::Colour (0xffc8c8c8));
             g.setFont (juce::FontOptions (11.0f));
-            g.drawText (juce::String (levels[row], 0) + " dB", juce::Rectangle<int> (at.x + width + 6, at.y, 50, 16),
+            g.drawText (juce::String (levels[row], 0) + " dB", juce::Rectangle<int> (at.x + meterWidth + 6, at.y, 50, 16),
                         juce::Justification::centredLeft, false);
         }
     }

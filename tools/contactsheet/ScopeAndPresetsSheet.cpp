@@ -116,7 +116,7 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
     drawBar ("no preset applied");
     processor.bank.load (6);
     drawBar ("preset 6 applied");
-    if (auto* width = processor.apvts.getParameter ("width"))
-        width->setValueNotifyingHost (width->convertTo0to1 (130.0f));
+    if (auto* widthParameter = processor.apvts.getParameter ("width"))
+        widthParameter->setValueNotifyingHost (widthParameter->convertTo0to1 (130.0f));
     drawBar ("preset 6, a knob moved");
 }
