@@ -26,6 +26,16 @@ juce::String formatNumber (double value, bool fixedOneDecimal)
 juce::String generalFormat (float value) { return formatNumber ((double) value, false); }
 juce::String fixedFormat (float value) { return formatNumber ((double) value, true); }
 
+// A switch reports only the values it means: a host that wrote 0.4 reads back 0,
+// and a restore that leaves the switch off gives the host 0 again.
+class SwitchParameter final : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+private:
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
+};
 } // namespace
 
 juce::String percentText (float value) { return generalFormat (value) + "%"; }
@@ -62,7 +72,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout WidthProcessor::createLayout
     };
     auto addSwitch = [&layout] (const char* id, const char* name)
     {
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
+        layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 }, name, false));
     };
 
     addFloat ("width", "Width", Range (0.0f, 200.0f, 0.1f, 1.0f), 100.0f, "%", widthText);
@@ -227,8 +237,11 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                           { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
                               nullptr);
 
-    const juce::ScopedLock lock (bank.treeLock);
-    apvts.replaceState (restored);
+    programChange.supersede ([this, &restored]
+    {
+        const juce::ScopedLock lock (bank.treeLock);
+        apvts.replaceState (restored);
+    });
 }
 
 bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

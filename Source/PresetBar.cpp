@@ -33,7 +33,7 @@ int PresetBar::currentPreset() const
 
 void PresetBar::apply (int index)
 {
-    bank.load (index);
+    bank.loadAndTellHost (index);
     edited = false;
     repaint();
 }

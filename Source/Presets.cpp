@@ -7,6 +7,13 @@ namespace
 const juce::Identifier presetProperty { "preset" };
 constexpr float editedThreshold = 0.0001f;
 
+bool onMessageThread()
+{
+    // Without a message manager nothing else can be using the bank either.
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+
 void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
 {
     parameter.beginChangeGesture();
@@ -58,6 +65,25 @@ void Bank::load (int index)
     snapshot = values();
 }
 
+void Bank::loadAndTellHost (int index)
+{
+    if (! isValidIndex (index))
+        return;
+    {
+        const juce::ScopedLock lock (changeLock);
+        waitingProgram.store (-1);
+        load (index);
+    }
+    tellHostProgramChanged();
+}
+
+void Bank::tellHostProgramChanged()
+{
+    // Hosts keep their own program display; they hear of a change on the message thread only.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && onMessageThread())
+        params.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+}
+
 std::vector<float> Bank::values() const
 {
     std::vector<float> result;
@@ -104,13 +130,6 @@ ProgramChange::ProgramChange (Bank& b) : bank (b) {}
 
 ProgramChange::~ProgramChange() { cancelPendingUpdate(); }
 
-bool ProgramChange::onMessageThread()
-{
-    // Without a message manager nothing else can be using the bank either.
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager == nullptr || manager->isThisTheMessageThread();
-}
-
 void ProgramChange::request (int index)
 {
     if (! bank.isValidIndex (index))
@@ -118,13 +137,14 @@ void ProgramChange::request (int index)
 
     if (onMessageThread())
     {
-        waiting.store (-1);
+        const juce::ScopedLock lock (bank.changeLock);
+        bank.waitingProgram.store (-1);
         cancelPendingUpdate();
         bank.load (index);
         return;
     }
 
-    waiting.store (index);
+    bank.waitingProgram.store (index);
     triggerAsyncUpdate();
 }
 
@@ -134,11 +154,25 @@ void ProgramChange::flushOnMessageThread()
         handleUpdateNowIfNeeded();
 }
 
+void ProgramChange::supersede (const std::function<void()>& restore)
+{
+    const juce::ScopedLock lock (bank.changeLock);
+    bank.waitingProgram.store (-1);
+    restore();
+}
+
 void ProgramChange::handleAsyncUpdate()
 {
-    const int index = waiting.exchange (-1);
+    int index = -1;
+    {
+        // Taken before the exchange: a restore cannot slip in between it and the load.
+        const juce::ScopedLock lock (bank.changeLock);
+        index = bank.waitingProgram.exchange (-1);
+        if (index >= 0)
+            bank.load (index);
+    }
     if (index >= 0)
-        bank.load (index);
+        bank.tellHostProgramChanged();
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace presets
@@ -34,6 +35,11 @@ public:
     Bank (juce::AudioProcessorValueTreeState& params, std::vector<Preset> presets);
 
     void load (int index);
+    // load, for a change the host did not make itself (the editor's pick, or a
+    // program change applied later): supersedes a waiting program change, and the
+    // host is told its program changed.
+    void loadAndTellHost (int index);
+    void tellHostProgramChanged();
     std::vector<float> values() const;
     int current() const;
     bool isEdited() const;
@@ -51,6 +57,11 @@ public:
 
     // Held by whoever reads or replaces params.state outside the audio thread.
     juce::CriticalSection treeLock;
+
+    // A host's program change handed over to the message thread (-1: none), and
+    // the lock under which one is applied or superseded.
+    std::atomic<int> waitingProgram { -1 };
+    juce::CriticalSection changeLock;
 
 private:
     template <typename Visit>
@@ -71,14 +82,15 @@ public:
     void request (int index);
     // Applies a change still waiting, when called on the message thread.
     void flushOnMessageThread();
+    // Drops any change still waiting and runs restore while no change can be
+    // applied, so what a host restores is what it gets, whatever the threads.
+    void supersede (const std::function<void()>& restore);
     // The program still waiting to be applied, or -1.
-    int pending() const noexcept { return waiting.load(); }
+    int pending() const noexcept { return bank.waitingProgram.load(); }
 
 private:
     void handleAsyncUpdate() override;
-    static bool onMessageThread();
 
     Bank& bank;
-    std::atomic<int> waiting { -1 };
 };
 } // namespace presets

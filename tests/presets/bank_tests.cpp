@@ -1,5 +1,7 @@
+#include "Desktop.h"
 #include "ProcessorFixture.h"
 
+#include <functional>
 #include <thread>
 
 using fixture::getParam;
@@ -199,4 +201,71 @@ TEST (PresetBank, ProgramChangeFromAnotherThreadReachesTheSavedState)
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.getCurrentProgram(), 2);
     EXPECT_FLOAT_EQ (getParam (restored, "stereoize"), 15.0f);
+}
+
+namespace
+{
+// Counts the host-display updates that say the current program changed.
+struct HostDisplay : juce::AudioProcessorListener
+{
+    explicit HostDisplay (WidthProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostDisplay() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+        {
+            ++programChanges;
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }
+    }
+
+    WidthProcessor& processor;
+    int programChanges = 0;
+    bool onMessageThread = true;
+};
+} // namespace
+
+TEST (PresetBank, RestoreSupersedesAWaitingProgramChange)
+{
+    WidthProcessor source;
+    setParam (source, "width", 130.0f);
+    const auto restoredState = save (source); // no preset applied: getCurrentProgram reports 0
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (WidthProcessor&, const juce::MemoryBlock&)> steps;
+        float width;
+        float bassMono;
+        int program;
+        int hostToldOfPrograms;
+    };
+    const auto fromWorker = [] (WidthProcessor& p, int index) { std::thread ([&p, index] { p.setCurrentProgram (index); }).join(); };
+    const auto restore = [] (WidthProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation (b.getData(), (int) b.getSize()); };
+    const auto restoreFromWorker = [restore] (WidthProcessor& p, const juce::MemoryBlock& b) { std::thread ([&] { restore (p, b); }).join(); };
+
+    const Case cases[] = {
+        { "change from another thread, then restore", [&] (auto& p, auto& b) { fromWorker (p, 5); restore (p, b); }, 130.0f, 0.0f, 0, 0 },
+        { "change and restore from other threads", [&] (auto& p, auto& b) { fromWorker (p, 5); restoreFromWorker (p, b); }, 130.0f, 0.0f, 0, 0 },
+        { "editor pick, then restore", [&] (auto& p, auto& b) { p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
+        { "change waiting, editor pick, restore", [&] (auto& p, auto& b) { fromWorker (p, 2); p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
+        { "restore, then change from another thread", [&] (auto& p, auto& b) { restore (p, b); fromWorker (p, 5); }, 100.0f, 1.0f, 5, 1 },
+        { "restore, then the host's change on this thread", [&] (auto& p, auto& b) { restore (p, b); p.setCurrentProgram (5); }, 100.0f, 1.0f, 5, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        WidthProcessor p;
+        HostDisplay host (p);
+        c.steps (p, restoredState);
+        desktop::runPendingMessages();
+
+        EXPECT_FLOAT_EQ (getParam (p, "width"), c.width);
+        EXPECT_FLOAT_EQ (getParam (p, "bass_mono"), c.bassMono);
+        EXPECT_EQ ((int) p.apvts.state.getProperty ("preset", -1), c.program == 0 ? -1 : c.program);
+        EXPECT_EQ (p.getCurrentProgram(), c.program);
+        EXPECT_EQ (host.programChanges, c.hostToldOfPrograms) << "told of changes it did not make itself";
+        EXPECT_TRUE (host.onMessageThread);
+    }
 }

@@ -208,3 +208,35 @@ TEST (State, RestoredOrderIsKeptAndMissingChildrenAreAppendedSorted)
                "x_low,volume,width,bass_hz,bass_mono,compare,gain_match,high_width,low_width,mid_width,mix,mono,output,stereoize,x_high");
     EXPECT_EQ ((int) tree.getProperty ("preset"), 2);
 }
+
+TEST (State, SwitchesReportOnlyWhatTheyMeanAndRestoreExactly)
+{
+    const char* const switches[] = { "bass_mono", "mono", "gain_match", "compare" };
+    const float written[] = { 0.0f, 0.2f, 0.49f, 0.5f, 0.51f, 1.0f };
+
+    WidthProcessor off;
+    const auto savedOff = save (off);
+    for (const char* id : switches)
+    {
+        WidthProcessor on;
+        fixture::setParam (on, id, 1.0f);
+        const auto savedOn = save (on);
+
+        for (float value : written)
+        {
+            SCOPED_TRACE (std::string (id) + " written as " + std::to_string (value));
+            const float meant = value >= 0.5f ? 1.0f : 0.0f;
+            WidthProcessor p;
+            auto* parameter = p.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (value);
+            EXPECT_EQ (parameter->getValue(), meant) << "what a host reads back";
+            EXPECT_EQ (fixture::getParam (p, id), meant);
+            EXPECT_EQ (save (p), meant == 1.0f ? savedOn : savedOff) << "the saved bytes hold the meaning";
+
+            p.setStateInformation (savedOff.getData(), (int) savedOff.getSize());
+            EXPECT_EQ (parameter->getValue(), 0.0f) << "restored off";
+            p.setStateInformation (savedOn.getData(), (int) savedOn.getSize());
+            EXPECT_EQ (parameter->getValue(), 1.0f) << "restored on";
+        }
+    }
+}

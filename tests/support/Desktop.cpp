@@ -17,6 +17,13 @@ void settle (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+void runPendingMessages()
+{
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
                           std::optional<juce::Point<float>> pressedAt, int clicks)
 {

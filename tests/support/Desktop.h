@@ -11,6 +11,10 @@ namespace desktop
 // asynchronous updates. The framework is built without modal loops.
 void settle (int milliseconds = 60);
 
+// Delivers every message already waiting (asynchronous updates, callbacks),
+// without waiting for more.
+void runPendingMessages();
+
 // A left-button event at a point of the component, in its own coordinates;
 // a drag names where the press began.
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
