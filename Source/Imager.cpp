@@ -1,5 +1,7 @@
 #include "Imager.h"
 
+#include <functional>
+
 #include <cmath>
 
 namespace wid
@@ -93,10 +95,9 @@ void Imager::prepare (double fs) noexcept
 void Imager::set (const Params& p, bool force) noexcept
 {
     // Written as "not equal" so that NaN always counts as a change.
-    const bool redesign = force
-                          || ! (p.xLow == settings.xLow)
-                          || ! (p.xHigh == settings.xHigh)
-                          || ! (p.bassHz == settings.bassHz);
+    const auto same = std::equal_to<float>();
+    const bool redesign = force || ! same (p.xLow, settings.xLow) || ! same (p.xHigh, settings.xHigh)
+                          || ! same (p.bassHz, settings.bassHz);
     settings = p;
     if (redesign)
         design();

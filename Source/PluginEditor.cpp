@@ -167,7 +167,7 @@ void WidthEditor::timerCallback()
     }
 
     const auto belowAlpha = bassMonoButton.getToggleState() ? 1.0f : 0.4f;
-    if (belowKnob.getAlpha() != belowAlpha)
+    if (! juce::exactlyEqual (belowKnob.getAlpha(), belowAlpha))
         belowKnob.setAlpha (belowAlpha);
 
     setCaption (monoButton, monoButton.getToggleState() ? "IN MONO" : "MONO");

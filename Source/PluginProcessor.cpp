@@ -139,9 +139,9 @@ void WidthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
 {
     imager.prepare (sampleRate);
 
-    const int blockSize = juce::jmax (0, maximumExpectedSamplesPerBlock);
-    dryBuffer.setSize (2, blockSize, false, false, true);
-    wetBuffer.setSize (2, blockSize, false, false, true);
+    const int samplesPerBlock = juce::jmax (0, maximumExpectedSamplesPerBlock);
+    dryBuffer.setSize (2, samplesPerBlock, false, false, true);
+    wetBuffer.setSize (2, samplesPerBlock, false, false, true);
 
     const auto samplesIn = [sampleRate] (double seconds) { return (int) std::floor (seconds * sampleRate); };
     for (auto* smoother : { &mixSmooth, &outputSmooth, &widthSmooth, &lowSmooth, &midSmooth, &highSmooth, &stereoizeSmooth })

@@ -37,7 +37,7 @@ float copyFinite (const float* source, float* destination, int numSamples) noexc
     for (int i = 0; i < numSamples; ++i)
     {
         const float v = source[i];
-        destination[i] = (v - v == 0.0f) ? v : 0.0f;
+        destination[i] = juce::exactlyEqual (v - v, 0.0f) ? v : 0.0f;
     }
     return peakOf (destination, numSamples);
 }
@@ -171,7 +171,7 @@ void WidthProcessor::applyMix (int numSamples) noexcept
     if (! mixSmooth.isSmoothing())
     {
         const float m = mixSmooth.getTargetValue();
-        if (m == 1.0f)
+        if (juce::exactlyEqual (m, 1.0f))
             return; // wet * 1 + dry * 0 is the wet signal itself
         const float d = 1.0f - m;
         for (int i = 0; i < numSamples; ++i)
@@ -234,7 +234,7 @@ void WidthProcessor::applyFinalStage (int numSamples) noexcept
         const float g = matchSmooth.getTargetValue();
         const float x = compareSmooth.getTargetValue();
         const float o = outputSmooth.getTargetValue();
-        if (g == 1.0f && x == 0.0f && o == 1.0f)
+        if (juce::exactlyEqual (g, 1.0f) && juce::exactlyEqual (x, 0.0f) && juce::exactlyEqual (o, 1.0f))
             return; // 1 * ((1 - 0) * 1 * wet + 0 * dry) is the wet signal itself
         for (int i = 0; i < numSamples; ++i)
         {

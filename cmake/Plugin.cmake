@@ -23,7 +23,7 @@ juce_add_plugin(ZovraWidth
     VST3_CATEGORIES Fx Spatial
     LV2URI "urn:zovra:width")
 
-target_sources(ZovraWidth PRIVATE
+set(ZOVRA_PLUGIN_SOURCES
     Source/PluginProcessor.cpp
     Source/ProcessBlock.cpp
     Source/Presets.cpp
@@ -35,6 +35,8 @@ target_sources(ZovraWidth PRIVATE
     Source/WidthScope.cpp
     Source/PresetBar.cpp
     Source/PluginEditor.cpp)
+target_sources(ZovraWidth PRIVATE ${ZOVRA_PLUGIN_SOURCES})
+zovra_warn_on_sources(${ZOVRA_PLUGIN_SOURCES})
 
 # The shared-code target is the one library holding the framework: the plug-in
 # formats, the tests, the benchmarks and the tools all link it, so the modules

@@ -14,7 +14,7 @@ add_library(zovra_test_support STATIC
     tests/support/ProcessorFixture.cpp
     tests/support/Desktop.cpp)
 target_include_directories(zovra_test_support PUBLIC tests/support)
-target_link_libraries(zovra_test_support PUBLIC zovra_plugin_code GTest::gtest X11)
+target_link_libraries(zovra_test_support PUBLIC zovra_plugin_code zovra_warnings GTest::gtest X11)
 
 add_executable(processor_tests
     tests/processor/parameter_tests.cpp
@@ -61,7 +61,7 @@ gtest_discover_tests(lilv_host_tests DISCOVERY_TIMEOUT 60)
 # Saved-state fuzzer (libFuzzer, clang builds with ZOVRA_FUZZ=ON); scripts/fuzz.sh runs it.
 if(ZOVRA_FUZZ)
     add_executable(state_fuzzer tests/fuzz/state_fuzzer.cpp)
-    target_link_libraries(state_fuzzer PRIVATE zovra_plugin_code)
+    target_link_libraries(state_fuzzer PRIVATE zovra_plugin_code zovra_warnings)
     target_link_options(state_fuzzer PRIVATE -fsanitize=fuzzer)
 endif()
 

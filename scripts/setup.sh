@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  ardour ladspa-sdk clang-format
 )
 
 JUCE_VERSION="8.0.6+ds-2"

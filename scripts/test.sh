@@ -7,6 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_BUILD_DIR:-$root/build}"
 
 "$root/scripts/configure.sh"
+"$root/scripts/check_format.sh"
+
 cmake --build "$build"
 (
     cd "$build"

@@ -249,11 +249,17 @@ TEST_P (HostedPlugin, ProgramsAreTheFactoryPresets)
         { "Low Width", 0.0f }, { "Bass Mono", 1.0f }, { "Width", 0.5f }, { "Mix", 1.0f }, { "Stereoize", 0.0f },
     };
     for (auto* p : ownParameters (*b))
+    {
         if (auto found = expected.find (p->getName (100)); found != expected.end())
+        {
             EXPECT_NEAR (p->getValue(), found->second, 1e-3f) << found->first;
+        }
+    }
     if (GetParam().keepsOrderAndTexts)
+    {
         EXPECT_EQ (ownParameters (*b)[8]->getText (ownParameters (*b)[8]->getValue(), 100), "150 Hz");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formats),
-                          [] (const testing::TestParamInfo<Format>& info) { return std::string (info.param.name); });
+                          [] (const testing::TestParamInfo<Format>& param) { return std::string (param.param.name); });

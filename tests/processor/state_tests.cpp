@@ -231,7 +231,7 @@ TEST (State, SwitchesReportOnlyWhatTheyMeanAndRestoreExactly)
             parameter->setValueNotifyingHost (value);
             EXPECT_EQ (parameter->getValue(), meant) << "what a host reads back";
             EXPECT_EQ (fixture::getParam (p, id), meant);
-            EXPECT_EQ (save (p), meant == 1.0f ? savedOn : savedOff) << "the saved bytes hold the meaning";
+            EXPECT_EQ (save (p), value >= 0.5f ? savedOn : savedOff) << "the saved bytes hold the meaning";
 
             p.setStateInformation (savedOff.getData(), (int) savedOff.getSize());
             EXPECT_EQ (parameter->getValue(), 0.0f) << "restored off";

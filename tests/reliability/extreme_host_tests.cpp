@@ -76,7 +76,9 @@ TEST (ExtremeHosts, RatesAndBlockSizes)
                 const float worst = run (*p, input, block, 2);
                 ASSERT_TRUE (std::isfinite (worst));
                 if (keepsMonoSum)
+                {
                     EXPECT_LT (worst, 5e-5f);
+                }
             }
     }
 }
@@ -132,6 +134,8 @@ TEST (ExtremeHosts, MonoLayoutsWithEverythingOn)
             const float worst = run (p, input, 512, channelsOut);
             ASSERT_TRUE (std::isfinite (worst));
             if (keepsMonoSum)
+            {
                 EXPECT_LT (worst, 5e-5f);
+            }
         }
 }

@@ -192,7 +192,7 @@ void checkComparable (const AudioInput& input, const AudioInput& processed, cons
 {
     const auto& a = *input.reader;
     const auto& b = *processed.reader;
-    if (a.sampleRate != b.sampleRate)
+    if (! juce::exactlyEqual (a.sampleRate, b.sampleRate))
         fail ("sample rates differ: " + quoted (options.input) + " is " + juce::String (a.sampleRate) + " Hz, "
               + quoted (options.processed) + " is " + juce::String (b.sampleRate) + " Hz");
     if (a.lengthInSamples != b.lengthInSamples)

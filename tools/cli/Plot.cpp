@@ -46,7 +46,7 @@ void drawCorrelationPanel (juce::Graphics& g, juce::Rectangle<float> area, const
     g.setFont (ui::uiFont (14.0f, false));
     for (double value : { -1.0, -0.5, 0.0, 0.5, 1.0 })
     {
-        g.setColour (value == 0.0 ? ink.withAlpha (0.6f) : grid);
+        g.setColour (juce::exactlyEqual (value, 0.0) ? ink.withAlpha (0.6f) : grid);
         g.drawHorizontalLine ((int) std::round (y (value)), area.getX(), area.getRight());
         g.setColour (ink);
         g.drawText (juce::String (value, 1), juce::Rectangle<float> (area.getX() - 50.0f, y (value) - 8.0f, 44.0f, 16.0f),

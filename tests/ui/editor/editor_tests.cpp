@@ -138,8 +138,12 @@ TEST (Editor, TooltipsWhereListedAndNowhereElse)
 
     // Meters and scope carry no tooltip of their own.
     for (auto* child : ed.editor->getChildren())
+    {
         if (dynamic_cast<ui::LevelMeter*> (child) != nullptr || dynamic_cast<WidthScope*> (child) != nullptr)
+        {
             EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (child), nullptr);
+        }
+    }
 }
 
 TEST (Editor, MetersRiseAtOnceAndFallByATickStep)

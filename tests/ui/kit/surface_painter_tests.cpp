@@ -153,7 +153,9 @@ TEST (Section, NarrowAreasKeepTheirRims)
     {
         const auto image = section (width, "master", "out");
         if (width > 2)
+        {
             EXPECT_TRUE (kit::anyInk (image, { 0, 0, width, 2 }, 0));
+        }
         // The accent tab keeps its place at x + 18 .. 22; the heading box is empty.
         const int right = std::max (width, 22) + 1;
         EXPECT_FALSE (kit::anyInk (image, { right, 0, 8, 60 }, 0)) << width;

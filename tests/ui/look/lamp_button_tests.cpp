@@ -111,7 +111,7 @@ TEST (LampButton, LitLampSitsAtItsCentreAndScalesWithItsDiameter)
         EXPECT_NEAR (light.y, centre.y, 0.25f);
 
         // Same shape of light at every size: its spread is a fixed part of the lamp art's side.
-        if (spreadPerSide == 0)
+        if (juce::exactlyEqual (spreadPerSide, 0.0f))
             spreadPerSide = light.spread / lamp.side();
         else
             EXPECT_NEAR (light.spread / lamp.side(), spreadPerSide, 0.03f * spreadPerSide);

@@ -147,10 +147,12 @@ TEST (RotaryKnob, RingHasElevenOrTwentyOneDotsBySize)
                 const auto dot = ring.at (ring.t (i));
                 EXPECT_TRUE (position > 0.0f ? isLit (image, dot) : isUnlit (image, dot)) << "dot " << i << " at " << position;
                 if (i + 1 < ring.dots)
+                {
                     EXPECT_LT (look::distance (look::pixel (image, ring.at ((ring.t (i) + ring.t (i + 1)) / 2.0f)),
                                                juce::Colours::black),
                                32)
                         << "between dots " << i << " and " << i + 1 << " at " << position;
+                }
             }
         }
     }

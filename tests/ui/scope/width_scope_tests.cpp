@@ -323,7 +323,7 @@ TEST_P (ScopeBands, LevelAfterWidthGainAndItsFill)
             top = y;
 
     const float fraction = juce::jlimit (0.0f, 1.0f, (c.shownDb + 60.0f) / 60.0f);
-    if (fraction == 0.0f)
+    if (fraction <= 0.0f)
         EXPECT_EQ (top, -1) << "an empty bar";
     else
         EXPECT_NEAR ((float) top, bar.getY() + (1.0f - fraction) * bar.getHeight(), 1.5f);
