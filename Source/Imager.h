@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -9,19 +11,23 @@
 namespace wid
 {
 
-// Parameter snapshot handed to the imager once per chunk.
+// Parameter snapshot handed to the imager once per chunk; starts at the
+// parameters' defaults, percentages as factors.
 struct Params
 {
-    float width = 1.0f;       // overall width factor
-    float lowWidth = 1.0f;
-    float midWidth = 1.0f;
-    float highWidth = 1.0f;
-    float xLow = 200.0f;      // low/mid split, Hz
-    float xHigh = 4000.0f;    // mid/high split, Hz
-    float stereoize = 0.0f;   // amount as a factor
-    bool bassMono = false;
-    float bassHz = 120.0f;
-    bool mono = false;
+    static constexpr float defaultOf (parameters::Id id) noexcept { return parameters::describe (id).defaultValue; }
+    static constexpr float factorOf (parameters::Id id) noexcept { return defaultOf (id) * 0.01f; }
+
+    float width = factorOf (parameters::Id::width);
+    float lowWidth = factorOf (parameters::Id::lowWidth);
+    float midWidth = factorOf (parameters::Id::midWidth);
+    float highWidth = factorOf (parameters::Id::highWidth);
+    float xLow = defaultOf (parameters::Id::xLow);   // low/mid split, Hz
+    float xHigh = defaultOf (parameters::Id::xHigh); // mid/high split, Hz
+    float stereoize = factorOf (parameters::Id::stereoize);
+    bool bassMono = defaultOf (parameters::Id::bassMono) >= 0.5f;
+    float bassHz = defaultOf (parameters::Id::bassHz);
+    bool mono = defaultOf (parameters::Id::mono) >= 0.5f;
 };
 
 // One second-order section, transposed direct form II, in double precision.

@@ -7,6 +7,9 @@
 
 namespace
 {
+using parameters::Id;
+using parameters::idOf;
+
 // A w x h box centred in the strip, then moved down by 4 px.
 juce::Rectangle<int> headerBox (juce::Rectangle<int> strip, int width, int height)
 {
@@ -34,16 +37,16 @@ float meterLevel (float shown, float readingDb)
 WidthEditor::WidthEditor (WidthProcessor& p)
     : juce::AudioProcessorEditor (p),
       proc (p),
-      widthKnob (p.apvts, "width", "Width", kAccent, false),
-      lowKnob (p.apvts, "low_width", "Low", kBand, false),
-      midKnob (p.apvts, "mid_width", "Mid", kBand, false),
-      highKnob (p.apvts, "high_width", "High", kBand, false),
-      lowSplitKnob (p.apvts, "x_low", "Low Split", ui::colours::dim, false),
-      highSplitKnob (p.apvts, "x_high", "High Split", ui::colours::dim, false),
-      belowKnob (p.apvts, "bass_hz", "Below", kSafe, false),
-      stereoizeKnob (p.apvts, "stereoize", "Stereoize", kStz, false),
-      mixKnob (p.apvts, "mix", "Mix", ui::colours::master, false),
-      outputKnob (p.apvts, "output", "Output", ui::colours::master, true)
+      widthKnob (p.apvts, idOf (Id::width), "Width", kAccent, false),
+      lowKnob (p.apvts, idOf (Id::lowWidth), "Low", kBand, false),
+      midKnob (p.apvts, idOf (Id::midWidth), "Mid", kBand, false),
+      highKnob (p.apvts, idOf (Id::highWidth), "High", kBand, false),
+      lowSplitKnob (p.apvts, idOf (Id::xLow), "Low Split", ui::colours::dim, false),
+      highSplitKnob (p.apvts, idOf (Id::xHigh), "High Split", ui::colours::dim, false),
+      belowKnob (p.apvts, idOf (Id::bassHz), "Below", kSafe, false),
+      stereoizeKnob (p.apvts, idOf (Id::stereoize), "Stereoize", kStz, false),
+      mixKnob (p.apvts, idOf (Id::mix), "Mix", ui::colours::master, false),
+      outputKnob (p.apvts, idOf (Id::output), "Output", ui::colours::master, true)
 {
     ui::setSkin (kEditorSkin);
     setLookAndFeel (&look);

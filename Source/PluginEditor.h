@@ -34,8 +34,8 @@ private:
 
     juce::ToggleButton compareButton { "COMPARE" };
     juce::ToggleButton gainMatchButton { "GAIN MATCH" };
-    ButtonAttachment compareAttachment { proc.apvts, "compare", compareButton };
-    ButtonAttachment gainMatchAttachment { proc.apvts, "gain_match", gainMatchButton };
+    ButtonAttachment compareAttachment { proc.apvts, parameters::idOf (parameters::Id::compare), compareButton };
+    ButtonAttachment gainMatchAttachment { proc.apvts, parameters::idOf (parameters::Id::gainMatch), gainMatchButton };
 
     WidthScope scope { proc };
 
@@ -47,12 +47,12 @@ private:
     ui::Knob highSplitKnob;
 
     juce::ToggleButton bassMonoButton { "BASS MONO" };
-    ButtonAttachment bassMonoAttachment { proc.apvts, "bass_mono", bassMonoButton };
+    ButtonAttachment bassMonoAttachment { proc.apvts, parameters::idOf (parameters::Id::bassMono), bassMonoButton };
     ui::Knob belowKnob;
     ui::Knob stereoizeKnob;
 
     juce::ToggleButton monoButton { "MONO" };
-    ButtonAttachment monoAttachment { proc.apvts, "mono", monoButton };
+    ButtonAttachment monoAttachment { proc.apvts, parameters::idOf (parameters::Id::mono), monoButton };
     ui::Knob mixKnob;
     ui::Knob outputKnob;
     ui::LevelMeter inMeter { "IN" };

@@ -3,111 +3,36 @@
 #include "PluginEditor.h"
 #include "SavedState.h"
 
+using parameters::Id;
+
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
 namespace
 {
 const juce::Identifier stateType { "ZOVRAWidthState" };
-
-juce::String formatNumber (double value, bool fixedOneDecimal)
-{
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    if (fixedOneDecimal)
-        out << std::fixed << std::setprecision (1);
-    out << value;
-    return juce::String (out.str());
-}
-
-juce::String generalFormat (float value) { return formatNumber ((double) value, false); }
-juce::String fixedFormat (float value) { return formatNumber ((double) value, true); }
-
-// A switch reports only the values it means: a host that wrote 0.4 reads back 0,
-// and a restore that leaves the switch off gives the host 0 again.
-class SwitchParameter final : public juce::AudioParameterBool
-{
-public:
-    using juce::AudioParameterBool::AudioParameterBool;
-
-private:
-    float getValue() const override { return get() ? 1.0f : 0.0f; }
-};
 } // namespace
-
-juce::String percentText (float value) { return generalFormat (value) + "%"; }
-
-juce::String widthText (float value)
-{
-    return value < 0.5f ? juce::String ("Mono") : generalFormat (value) + "%";
-}
-
-juce::String frequencyText (float value)
-{
-    if (value >= 1000.0f)
-        return formatNumber ((double) value / 1000.0, true) + " kHz";
-    return generalFormat (value) + " Hz";
-}
-
-juce::String decibelText (float value) { return fixedFormat (value) + " dB"; }
 
 juce::AudioProcessorValueTreeState::ParameterLayout WidthProcessor::createLayout()
 {
-    using Range = juce::NormalisableRange<float>;
-    using TextFunction = juce::String (*) (float);
-
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    auto addFloat = [&layout] (const char* id, const char* name, Range range, float defaultValue,
-                               const char* label, TextFunction text)
-    {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, 1 }, name, range, defaultValue,
-            juce::AudioParameterFloatAttributes()
-                .withLabel (label)
-                .withStringFromValueFunction ([text] (float value, int) { return text (value); })));
-    };
-    auto addSwitch = [&layout] (const char* id, const char* name)
-    {
-        layout.add (std::make_unique<SwitchParameter> (juce::ParameterID { id, 1 }, name, false));
-    };
-
-    addFloat ("width", "Width", Range (0.0f, 200.0f, 0.1f, 1.0f), 100.0f, "%", widthText);
-    addFloat ("low_width", "Low Width", Range (0.0f, 200.0f, 0.1f, 1.0f), 100.0f, "%", widthText);
-    addFloat ("mid_width", "Mid Width", Range (0.0f, 200.0f, 0.1f, 1.0f), 100.0f, "%", widthText);
-    addFloat ("high_width", "High Width", Range (0.0f, 200.0f, 0.1f, 1.0f), 100.0f, "%", widthText);
-    addFloat ("x_low", "Low / Mid Split", Range (60.0f, 800.0f, 1.0f, 0.5f), 200.0f, "Hz", frequencyText);
-    addFloat ("x_high", "Mid / High Split", Range (1500.0f, 12000.0f, 10.0f, 0.5f), 4000.0f, "Hz", frequencyText);
-    addFloat ("stereoize", "Stereoize", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f, "%", percentText);
-    addSwitch ("bass_mono", "Bass Mono");
-    addFloat ("bass_hz", "Bass Mono Freq", Range (40.0f, 300.0f, 1.0f, 0.6f), 120.0f, "Hz", frequencyText);
-    addSwitch ("mono", "Mono Listen");
-    addFloat ("mix", "Mix", Range (0.0f, 100.0f, 0.1f, 1.0f), 100.0f, "%", percentText);
-    addFloat ("output", "Output", Range (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f, "dB", decibelText);
-    addSwitch ("gain_match", "Gain Match");
-    addSwitch ("compare", "Compare (Dry)");
-
-    return layout;
+    return parameters::createLayout();
 }
 
 WidthProcessor::RawParams::RawParams (juce::AudioProcessorValueTreeState& tree)
-    : width (*tree.getRawParameterValue ("width")),
-      lowWidth (*tree.getRawParameterValue ("low_width")),
-      midWidth (*tree.getRawParameterValue ("mid_width")),
-      highWidth (*tree.getRawParameterValue ("high_width")),
-      xLow (*tree.getRawParameterValue ("x_low")),
-      xHigh (*tree.getRawParameterValue ("x_high")),
-      stereoize (*tree.getRawParameterValue ("stereoize")),
-      bassMono (*tree.getRawParameterValue ("bass_mono")),
-      bassHz (*tree.getRawParameterValue ("bass_hz")),
-      mono (*tree.getRawParameterValue ("mono")),
-      mix (*tree.getRawParameterValue ("mix")),
-      output (*tree.getRawParameterValue ("output")),
-      gainMatch (*tree.getRawParameterValue ("gain_match")),
-      compare (*tree.getRawParameterValue ("compare"))
+    : width (parameters::rawValue (tree, Id::width)),
+      lowWidth (parameters::rawValue (tree, Id::lowWidth)),
+      midWidth (parameters::rawValue (tree, Id::midWidth)),
+      highWidth (parameters::rawValue (tree, Id::highWidth)),
+      xLow (parameters::rawValue (tree, Id::xLow)),
+      xHigh (parameters::rawValue (tree, Id::xHigh)),
+      stereoize (parameters::rawValue (tree, Id::stereoize)),
+      bassMono (parameters::rawValue (tree, Id::bassMono)),
+      bassHz (parameters::rawValue (tree, Id::bassHz)),
+      mono (parameters::rawValue (tree, Id::mono)),
+      mix (parameters::rawValue (tree, Id::mix)),
+      output (parameters::rawValue (tree, Id::output)),
+      gainMatch (parameters::rawValue (tree, Id::gainMatch)),
+      compare (parameters::rawValue (tree, Id::compare))
 {
 }
 
@@ -121,8 +46,8 @@ WidthProcessor::WidthProcessor()
       programChange (bank)
 {
     // The A/B switch and gain match survive preset changes.
-    bank.addKept ("compare");
-    bank.addKept ("gain_match");
+    bank.addKept (parameters::idOf (Id::compare));
+    bank.addKept (parameters::idOf (Id::gainMatch));
 }
 
 WidthProcessor::~WidthProcessor() = default;

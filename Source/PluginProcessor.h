@@ -1,18 +1,13 @@
 #pragma once
 
 #include "Imager.h"
+#include "PluginParameters.h"
 #include "Presets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
-
-// Display texts of the float parameters; a point is the decimal separator in every locale.
-juce::String percentText (float value);
-juce::String widthText (float value);
-juce::String frequencyText (float value);
-juce::String decibelText (float value);
 
 class WidthProcessor : public juce::AudioProcessor
 {

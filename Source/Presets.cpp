@@ -1,5 +1,7 @@
 #include "Presets.h"
 
+#include "PluginParameters.h"
+
 namespace presets
 {
 namespace
@@ -178,24 +180,49 @@ void ProgramChange::handleAsyncUpdate()
 //==============================================================================
 std::vector<Preset> factoryPresets()
 {
-    return {
-        { "Start", "Default", {} },
-        { "Vocals", "Lead Focus", { { "width", 85 }, { "high_width", 115 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
-        { "Vocals", "Double Spread", { { "width", 150 }, { "stereoize", 15 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
-        { "BGV", "Wide Stack", { { "width", 160 }, { "high_width", 170 }, { "bass_mono", 1 }, { "bass_hz", 180 } } },
-        { "BGV", "Mono To Wide", { { "stereoize", 55 }, { "bass_mono", 1 }, { "bass_hz", 180 } } },
-        { "Bass", "Mono Low End", { { "low_width", 0 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
-        { "Bass", "Wide Top, Solid Bottom", { { "low_width", 0 }, { "high_width", 160 }, { "bass_mono", 1 }, { "bass_hz", 200 } } },
-        { "Guitar", "Wide Guitars", { { "width", 140 }, { "mid_width", 150 }, { "bass_mono", 1 }, { "bass_hz", 120 } } },
-        { "Guitar", "Mono Guitar Spread", { { "stereoize", 45 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
-        { "Drums", "Open Overheads", { { "width", 130 }, { "low_width", 70 }, { "high_width", 150 }, { "bass_mono", 1 }, { "bass_hz", 100 } } },
-        { "Drums", "Tight Kit", { { "width", 80 }, { "bass_mono", 1 }, { "bass_hz", 140 } } },
-        { "Keys", "Pad Spread", { { "width", 160 }, { "stereoize", 30 }, { "bass_mono", 1 }, { "bass_hz", 120 } } },
-        { "Keys", "Piano Wide", { { "width", 125 }, { "high_width", 140 }, { "bass_mono", 1 }, { "bass_hz", 100 } } },
-        { "Keys", "Mono Synth To Stereo", { { "stereoize", 60 }, { "bass_mono", 1 }, { "bass_hz", 150 } } },
-        { "Mix Bus", "Master Polish", { { "width", 110 }, { "low_width", 80 }, { "high_width", 120 }, { "bass_mono", 1 }, { "bass_hz", 100 } } },
-        { "Mix Bus", "Club Safe", { { "bass_mono", 1 }, { "bass_hz", 150 } } },
-        { "Mix Bus", "Narrow Check", { { "width", 50 } } },
+    using parameters::Id;
+    // Settings by handle, so a preset cannot name a parameter that does not exist.
+    struct Setting
+    {
+        Id id;
+        float value;
     };
+    struct Entry
+    {
+        const char* category;
+        const char* name;
+        std::vector<Setting> settings;
+    };
+    // clang-format off
+    const Entry entries[] = {
+        { "Start", "Default", {} },
+        { "Vocals", "Lead Focus", { { Id::width, 85 }, { Id::highWidth, 115 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
+        { "Vocals", "Double Spread", { { Id::width, 150 }, { Id::stereoize, 15 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
+        { "BGV", "Wide Stack", { { Id::width, 160 }, { Id::highWidth, 170 }, { Id::bassMono, 1 }, { Id::bassHz, 180 } } },
+        { "BGV", "Mono To Wide", { { Id::stereoize, 55 }, { Id::bassMono, 1 }, { Id::bassHz, 180 } } },
+        { "Bass", "Mono Low End", { { Id::lowWidth, 0 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
+        { "Bass", "Wide Top, Solid Bottom", { { Id::lowWidth, 0 }, { Id::highWidth, 160 }, { Id::bassMono, 1 }, { Id::bassHz, 200 } } },
+        { "Guitar", "Wide Guitars", { { Id::width, 140 }, { Id::midWidth, 150 }, { Id::bassMono, 1 }, { Id::bassHz, 120 } } },
+        { "Guitar", "Mono Guitar Spread", { { Id::stereoize, 45 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
+        { "Drums", "Open Overheads", { { Id::width, 130 }, { Id::lowWidth, 70 }, { Id::highWidth, 150 }, { Id::bassMono, 1 }, { Id::bassHz, 100 } } },
+        { "Drums", "Tight Kit", { { Id::width, 80 }, { Id::bassMono, 1 }, { Id::bassHz, 140 } } },
+        { "Keys", "Pad Spread", { { Id::width, 160 }, { Id::stereoize, 30 }, { Id::bassMono, 1 }, { Id::bassHz, 120 } } },
+        { "Keys", "Piano Wide", { { Id::width, 125 }, { Id::highWidth, 140 }, { Id::bassMono, 1 }, { Id::bassHz, 100 } } },
+        { "Keys", "Mono Synth To Stereo", { { Id::stereoize, 60 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
+        { "Mix Bus", "Master Polish", { { Id::width, 110 }, { Id::lowWidth, 80 }, { Id::highWidth, 120 }, { Id::bassMono, 1 }, { Id::bassHz, 100 } } },
+        { "Mix Bus", "Club Safe", { { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
+        { "Mix Bus", "Narrow Check", { { Id::width, 50 } } },
+    };
+    // clang-format on
+
+    std::vector<Preset> list;
+    for (const auto& entry : entries)
+    {
+        Preset preset { entry.category, entry.name, {} };
+        for (const auto& setting : entry.settings)
+            preset.values.push_back ({ parameters::idOf (setting.id), setting.value });
+        list.push_back (std::move (preset));
+    }
+    return list;
 }
 } // namespace presets

@@ -17,7 +17,8 @@ const juce::String kMonoCompatibility { "MONO COMPATIBILITY" };
 const juce::String kMinusOne { "-1" }, kPlusOne { "+1" };
 const juce::String kSideByBand { "SIDE BY BAND" };
 const std::array<juce::String, 3> kBandNames { "LOW", "MID", "HIGH" };
-const std::array<const char*, 3> kBandParams { "low_width", "mid_width", "high_width" };
+const std::array<parameters::Id, 3> kBandParams { parameters::Id::lowWidth, parameters::Id::midWidth,
+                                                  parameters::Id::highWidth };
 
 constexpr float kInset = 14.0f, kTop = 12.0f;
 constexpr float kDot = 1.8f;
@@ -29,10 +30,9 @@ void ease (float& shown, float target, float amount) noexcept
         shown += (target - shown) * amount;
 }
 
-float rawPercent (juce::AudioProcessorValueTreeState& tree, juce::StringRef id) noexcept
+float rawPercent (juce::AudioProcessorValueTreeState& tree, parameters::Id id) noexcept
 {
-    const auto* value = tree.getRawParameterValue (id);
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 100.0f;
+    return parameters::rawValue (tree, id).load (std::memory_order_relaxed);
 }
 } // namespace
 
@@ -230,7 +230,7 @@ void WidthScope::paintBands (juce::Graphics& g, const Layout& l)
     g.drawText (kSideByBand, l.bandTitle, juce::Justification::centred, true);
 
     // The bars show the side after the width stages, so a band at 0 % reads empty.
-    const float overall = std::max (rawPercent (processor.apvts, "width"), 0.0f) * 0.01f;
+    const float overall = std::max (rawPercent (processor.apvts, parameters::Id::width), 0.0f) * 0.01f;
     const auto nameFont = ui::uiFont (9.0f, true);
 
     for (size_t i = 0; i < 3; ++i)

@@ -9,22 +9,24 @@
 
 namespace
 {
-void setParam (WidthProcessor& p, const char* id, float value)
+using parameters::Id;
+
+void setParam (WidthProcessor& p, Id id, float value)
 {
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    auto& parameter = parameters::parameter (p.apvts, id);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
 }
 
 void everythingOn (WidthProcessor& p)
 {
-    setParam (p, "stereoize", 50.0f);
-    setParam (p, "bass_mono", 1.0f);
-    setParam (p, "gain_match", 1.0f);
-    setParam (p, "mix", 50.0f);
-    setParam (p, "width", 130.0f);
-    setParam (p, "low_width", 60.0f);
-    setParam (p, "mid_width", 120.0f);
-    setParam (p, "high_width", 150.0f);
+    setParam (p, Id::stereoize, 50.0f);
+    setParam (p, Id::bassMono, 1.0f);
+    setParam (p, Id::gainMatch, 1.0f);
+    setParam (p, Id::mix, 50.0f);
+    setParam (p, Id::width, 130.0f);
+    setParam (p, Id::lowWidth, 60.0f);
+    setParam (p, Id::midWidth, 120.0f);
+    setParam (p, Id::highWidth, 150.0f);
 }
 
 void processBlock (benchmark::State& state, bool allOn)

@@ -24,6 +24,7 @@ juce_add_plugin(ZovraWidth
     LV2URI "urn:zovra:width")
 
 set(ZOVRA_PLUGIN_SOURCES
+    Source/PluginParameters.cpp
     Source/PluginProcessor.cpp
     Source/ProcessBlock.cpp
     Source/Presets.cpp

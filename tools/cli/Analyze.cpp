@@ -1,6 +1,6 @@
 #include "Analyze.h"
 #include "AudioFiles.h"
-#include "PluginProcessor.h"
+#include "Imager.h"
 #include "Progress.h"
 
 #include <cmath>
@@ -167,18 +167,10 @@ private:
     double referencePower = 0.0, differencePower = 0.0, peak = 0.0;
 };
 
-// The split frequencies are the plug-in's defaults, read from its parameters.
+// The split frequencies are the plug-in's defaults.
 wid::Imager makeSplitter (double sampleRate, double& lowHz, double& highHz)
 {
-    WidthProcessor processor;
-    const auto defaultOf = [&processor] (const char* id)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getDefaultValue());
-    };
-    wid::Params params;
-    params.xLow = defaultOf ("x_low");
-    params.xHigh = defaultOf ("x_high");
+    const wid::Params params;
     lowHz = params.xLow;
     highHz = params.xHigh;
 
