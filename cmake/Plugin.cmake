@@ -23,20 +23,23 @@ juce_add_plugin(ZovraWidth
     VST3_CATEGORIES Fx Spatial
     LV2URI "urn:zovra:width")
 
+# Sources in layers: the plug-in (processor, parameters, saved state, presets),
+# the UI kit, and the editor built from it. The signal core is its own target.
 set(ZOVRA_PLUGIN_SOURCES
-    Source/PluginParameters.cpp
-    Source/PluginProcessor.cpp
-    Source/ProcessBlock.cpp
-    Source/Presets.cpp
-    Source/SavedState.cpp
-    Source/UiKit.cpp
-    Source/TandemLook.cpp
-    Source/Knob.cpp
-    Source/LevelMeter.cpp
-    Source/WidthScope.cpp
-    Source/PresetBar.cpp
-    Source/PluginEditor.cpp)
+    Source/plugin/PluginParameters.cpp
+    Source/plugin/PluginProcessor.cpp
+    Source/plugin/ProcessBlock.cpp
+    Source/plugin/Presets.cpp
+    Source/plugin/SavedState.cpp
+    Source/ui/UiKit.cpp
+    Source/ui/TandemLook.cpp
+    Source/ui/Knob.cpp
+    Source/ui/LevelMeter.cpp
+    Source/editor/WidthScope.cpp
+    Source/editor/PresetBar.cpp
+    Source/editor/PluginEditor.cpp)
 target_sources(ZovraWidth PRIVATE ${ZOVRA_PLUGIN_SOURCES})
+target_include_directories(ZovraWidth PRIVATE Source/plugin Source/ui Source/editor)
 zovra_warn_on_sources(${ZOVRA_PLUGIN_SOURCES})
 
 # The shared-code target is the one library holding the framework: the plug-in
