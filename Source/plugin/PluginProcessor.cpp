@@ -42,8 +42,7 @@ WidthProcessor::WidthProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createLayout()),
       bank (apvts, presets::factoryPresets()),
-      raw (apvts),
-      programChange (bank)
+      raw (apvts)
 {
     // The A/B switch and gain match survive preset changes.
     bank.addKept (parameters::idOf (Id::compare));
@@ -112,7 +111,7 @@ int WidthProcessor::getCurrentProgram()
     return bank.isValidIndex (index) ? index : 0;
 }
 
-void WidthProcessor::setCurrentProgram (int index) { programChange.request (index); }
+void WidthProcessor::setCurrentProgram (int index) { bank.loadForHost (index); }
 
 const juce::String WidthProcessor::getProgramName (int index)
 {
@@ -126,15 +125,13 @@ void WidthProcessor::changeProgramName (int, const juce::String&) {}
 
 void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // A program change a host made from another thread must be in what it saves next.
-    programChange.flushOnMessageThread();
+    // Never a preset half applied on another thread.
     juce::ValueTree state;
     {
+        const juce::ScopedLock changing (bank.changeLock);
         const juce::ScopedLock lock (bank.treeLock);
         state = apvts.copyState();
     }
-    if (const int pending = programChange.pending(); pending >= 0)
-        state = bank.stateAfterLoad (state, pending);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -149,6 +146,9 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto restored = juce::ValueTree::fromXml (*xml);
     savedstate::tameNumbers (restored);
 
+    // A restore and a program change take effect in the order they were asked for.
+    const juce::ScopedLock changing (bank.changeLock);
+
     // The framework would reset a parameter the blob lacks to its default; it keeps
     // its current value instead, in a child appended in ID order.
     std::vector<juce::RangedAudioParameter*> missing;
@@ -162,11 +162,8 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                           { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
                               nullptr);
 
-    programChange.supersede ([this, &restored]
-    {
-        const juce::ScopedLock lock (bank.treeLock);
-        apvts.replaceState (restored);
-    });
+    const juce::ScopedLock lock (bank.treeLock);
+    apvts.replaceState (restored);
 }
 
 bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

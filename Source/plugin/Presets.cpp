@@ -11,9 +11,8 @@ constexpr float editedThreshold = 0.0001f;
 
 bool onMessageThread()
 {
-    // Without a message manager nothing else can be using the bank either.
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager == nullptr || manager->isThisTheMessageThread();
+    return manager != nullptr && manager->isThisTheMessageThread();
 }
 
 void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
@@ -43,23 +42,16 @@ void Bank::forEachGoverned (Visit&& visit) const
                 visit (*ranged);
 }
 
-template <typename Apply>
-void Bank::forEachSetting (int index, Apply&& apply) const
-{
-    // Reset first, so every preset states the whole sound.
-    forEachGoverned ([&apply] (juce::RangedAudioParameter& p) { apply (p, p.getDefaultValue()); });
-
-    for (const auto& v : list[(size_t) index].values)
-        if (auto* parameter = params.getParameter (v.id))
-            apply (*parameter, parameter->convertTo0to1 (v.value));
-}
-
 void Bank::load (int index)
 {
     if (! isValidIndex (index))
         return;
 
-    forEachSetting (index, setWithGesture);
+    // Reset first, so every preset states the whole sound.
+    forEachGoverned ([] (juce::RangedAudioParameter& p) { setWithGesture (p, p.getDefaultValue()); });
+    for (const auto& v : list[(size_t) index].values)
+        if (auto* parameter = params.getParameter (v.id))
+            setWithGesture (*parameter, parameter->convertTo0to1 (v.value));
     {
         const juce::ScopedLock lock (treeLock);
         params.state.setProperty (presetProperty, index, nullptr);
@@ -67,22 +59,19 @@ void Bank::load (int index)
     snapshot = values();
 }
 
+void Bank::loadForHost (int index)
+{
+    const juce::ScopedLock lock (changeLock);
+    load (index);
+}
+
 void Bank::loadAndTellHost (int index)
 {
     if (! isValidIndex (index))
         return;
-    {
-        const juce::ScopedLock lock (changeLock);
-        waitingProgram.store (-1);
-        load (index);
-    }
-    tellHostProgramChanged();
-}
-
-void Bank::tellHostProgramChanged()
-{
+    loadForHost (index);
     // Hosts keep their own program display; they hear of a change on the message thread only.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && onMessageThread())
+    if (onMessageThread())
         params.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
@@ -101,6 +90,7 @@ int Bank::current() const
 
 bool Bank::isEdited() const
 {
+    const juce::ScopedLock lock (changeLock);
     if (current() < 0 || snapshot.empty())
         return false;
 
@@ -112,72 +102,6 @@ bool Bank::isEdited() const
     return false;
 }
 
-juce::ValueTree Bank::stateAfterLoad (juce::ValueTree copy, int index) const
-{
-    if (! isValidIndex (index))
-        return copy;
-
-    forEachSetting (index, [&copy] (const juce::RangedAudioParameter& p, float normalised)
-    {
-        auto child = copy.getChildWithProperty ("id", p.getParameterID());
-        if (child.isValid())
-            child.setProperty ("value", p.convertFrom0to1 (normalised), nullptr);
-    });
-    copy.setProperty (presetProperty, index, nullptr);
-    return copy;
-}
-
-//==============================================================================
-ProgramChange::ProgramChange (Bank& b) : bank (b) {}
-
-ProgramChange::~ProgramChange() { cancelPendingUpdate(); }
-
-void ProgramChange::request (int index)
-{
-    if (! bank.isValidIndex (index))
-        return;
-
-    if (onMessageThread())
-    {
-        const juce::ScopedLock lock (bank.changeLock);
-        bank.waitingProgram.store (-1);
-        cancelPendingUpdate();
-        bank.load (index);
-        return;
-    }
-
-    bank.waitingProgram.store (index);
-    triggerAsyncUpdate();
-}
-
-void ProgramChange::flushOnMessageThread()
-{
-    if (onMessageThread())
-        handleUpdateNowIfNeeded();
-}
-
-void ProgramChange::supersede (const std::function<void()>& restore)
-{
-    const juce::ScopedLock lock (bank.changeLock);
-    bank.waitingProgram.store (-1);
-    restore();
-}
-
-void ProgramChange::handleAsyncUpdate()
-{
-    int index = -1;
-    {
-        // Taken before the exchange: a restore cannot slip in between it and the load.
-        const juce::ScopedLock lock (bank.changeLock);
-        index = bank.waitingProgram.exchange (-1);
-        if (index >= 0)
-            bank.load (index);
-    }
-    if (index >= 0)
-        bank.tellHostProgramChanged();
-}
-
-//==============================================================================
 std::vector<Preset> factoryPresets()
 {
     using parameters::Id;

@@ -169,37 +169,30 @@ TEST (PresetBank, OutOfRangeSavedIndexReportsProgramZero)
     }
 }
 
-TEST (PresetBank, ProgramChangeFromAnotherThreadReachesTheSavedState)
+TEST (PresetBank, ProgramChangeFromAnotherThreadIsAppliedThereAndSaved)
 {
-    // Saved from another thread before the message thread has run: the saved
-    // state already holds the program.
-    {
-        WidthProcessor p;
-        std::thread ([&p] { p.setCurrentProgram (16); }).join();
-        EXPECT_EQ (p.bank.current(), -1) << "handed to the message thread, not applied on the caller's";
-
-        juce::MemoryBlock block;
-        std::thread ([&p, &block] { p.getStateInformation (block); }).join();
-        WidthProcessor restored;
-        restored.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (restored.getCurrentProgram(), 16);
-        EXPECT_FLOAT_EQ (getParam (restored, "width"), 50.0f);
-        EXPECT_FLOAT_EQ (getParam (restored, "bass_mono"), 0.0f);
-    }
-
-    // Saved on the message thread: the pending change is applied first.
+    // A host edit right after its program change must survive: the change is
+    // applied on the caller's thread, before the call returns.
     WidthProcessor p;
     setParam (p, "mix", 20.0f);
-    std::thread ([&p] { p.setCurrentProgram (2); }).join();
-    const auto block = save (p);
+    const auto changeThenEdit = [&p]
+    {
+        p.setCurrentProgram (2);
+        setParam (p, "width", 60.0f);
+    };
+    std::thread (changeThenEdit).join();
+    desktop::runPendingMessages();
     EXPECT_EQ (p.getCurrentProgram(), 2);
-    EXPECT_FLOAT_EQ (getParam (p, "width"), 150.0f);
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 60.0f) << "the later edit wins";
+    EXPECT_FLOAT_EQ (getParam (p, "stereoize"), 15.0f);
     EXPECT_FLOAT_EQ (getParam (p, "mix"), 100.0f);
-    EXPECT_FALSE (p.bank.isEdited());
 
+    juce::MemoryBlock block;
+    std::thread ([&p, &block] { p.getStateInformation (block); }).join();
     WidthProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.getCurrentProgram(), 2);
+    EXPECT_FLOAT_EQ (getParam (restored, "width"), 60.0f);
     EXPECT_FLOAT_EQ (getParam (restored, "stereoize"), 15.0f);
 }
 
@@ -226,7 +219,7 @@ struct HostDisplay : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST (PresetBank, RestoreSupersedesAWaitingProgramChange)
+TEST (PresetBank, RestoresAndProgramChangesTakeEffectInTheOrderAsked)
 {
     WidthProcessor source;
     setParam (source, "width", 130.0f);
@@ -249,9 +242,10 @@ TEST (PresetBank, RestoreSupersedesAWaitingProgramChange)
         { "change from another thread, then restore", [&] (auto& p, auto& b) { fromWorker (p, 5); restore (p, b); }, 130.0f, 0.0f, 0, 0 },
         { "change and restore from other threads", [&] (auto& p, auto& b) { fromWorker (p, 5); restoreFromWorker (p, b); }, 130.0f, 0.0f, 0, 0 },
         { "editor pick, then restore", [&] (auto& p, auto& b) { p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
-        { "change waiting, editor pick, restore", [&] (auto& p, auto& b) { fromWorker (p, 2); p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
-        { "restore, then change from another thread", [&] (auto& p, auto& b) { restore (p, b); fromWorker (p, 5); }, 100.0f, 1.0f, 5, 1 },
+        { "change from another thread, editor pick, restore", [&] (auto& p, auto& b) { fromWorker (p, 2); p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
+        { "restore, then change from another thread", [&] (auto& p, auto& b) { restore (p, b); fromWorker (p, 5); }, 100.0f, 1.0f, 5, 0 },
         { "restore, then the host's change on this thread", [&] (auto& p, auto& b) { restore (p, b); p.setCurrentProgram (5); }, 100.0f, 1.0f, 5, 0 },
+        { "editor pick, then restore from another thread", [&] (auto& p, auto& b) { p.bank.loadAndTellHost (5); restoreFromWorker (p, b); }, 130.0f, 0.0f, 0, 1 },
     };
     for (const auto& c : cases)
     {
@@ -265,7 +259,7 @@ TEST (PresetBank, RestoreSupersedesAWaitingProgramChange)
         EXPECT_FLOAT_EQ (getParam (p, "bass_mono"), c.bassMono);
         EXPECT_EQ ((int) p.apvts.state.getProperty ("preset", -1), c.program == 0 ? -1 : c.program);
         EXPECT_EQ (p.getCurrentProgram(), c.program);
-        EXPECT_EQ (host.programChanges, c.hostToldOfPrograms) << "told of changes it did not make itself";
+        EXPECT_EQ (host.programChanges, c.hostToldOfPrograms) << "told of the changes it did not make itself, only";
         EXPECT_TRUE (host.onMessageThread);
     }
 }
