@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite (editor tests need a display,
-# so the suite runs under a virtual X server), then the sanitizer, fuzzing and
-# thread-safety runs. ZOVRA_SKIP_SANITIZERS=1 stops after the main suite.
+# so the suite runs under a virtual X server), then the real hosts (pluginval,
+# Ardour), then the sanitizer, fuzzing and thread-safety runs.
+# ZOVRA_SKIP_HOSTS=1 leaves out the real hosts, ZOVRA_SKIP_SANITIZERS=1 the
+# instrumented runs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_BUILD_DIR:-$root/build}"
@@ -9,11 +11,28 @@ build="${ZOVRA_BUILD_DIR:-$root/build}"
 "$root/scripts/configure.sh"
 "$root/scripts/check_format.sh"
 
+# The validator builds once per machine; on a fresh one it builds beside the
+# plug-in and the suite, using the core they leave idle.
+pluginval="$root/../shared/tools/pluginval.sh"
+validator_job=""
+if [ "${ZOVRA_SKIP_HOSTS:-0}" != 1 ] && [ -x "$pluginval" ]; then
+    nice "$pluginval" --build-only > "$build/pluginval-build.log" 2>&1 &
+    validator_job=$!
+fi
+
 cmake --build "$build"
 (
     cd "$build"
     xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 900
 )
+
+if [ -n "$validator_job" ] && ! wait "$validator_job"; then
+    cat "$build/pluginval-build.log"
+    exit 1
+fi
+if [ "${ZOVRA_SKIP_HOSTS:-0}" != 1 ]; then
+    "$root/scripts/hosts.sh"
+fi
 
 if [ "${ZOVRA_SKIP_SANITIZERS:-0}" != 1 ]; then
     "$root/scripts/sanitize.sh"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The plug-in in hosts nobody here wrote: the pluginval validator at strictness 10
+# on the VST3 and the LV2 over several seeds, and an Ardour session per format
+# (tests/daw). Needs ../shared/tools/pluginval.sh beside the checkout; without it
+# the validator is skipped with one line saying so.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ZOVRA_BUILD_DIR:-$root/build}"
+seeds="${ZOVRA_PLUGINVAL_SEEDS:-1 2 3 4 5 6 7 8}"
+artefacts="$build/ZovraWidth_artefacts/Release"
+vst3="$artefacts/VST3/ZOVRA Width.vst3"
+lv2="$artefacts/LV2/ZOVRA Width.lv2"
+pluginval="$root/../shared/tools/pluginval.sh"
+
+status=0
+
+if [ -x "$pluginval" ]; then
+    "$pluginval" --build-only > /dev/null
+    logs=$(mktemp -d /tmp/zovra-pluginval.XXXXXX)
+    # One seed per run; the two formats run side by side, one per core.
+    validate() {
+        local format="$1" bundle="$2" failed=0
+        for seed in $seeds; do
+            if PLUGINVAL_LOGS="$logs/$format-$seed" "$pluginval" --seed "$seed" "$bundle" > "$logs/$format-$seed.log" 2>&1; then
+                echo "hosts: pluginval $format seed $seed: pass"
+            else
+                echo "hosts: pluginval $format seed $seed: FAIL"
+                sed 's/^/    /' "$logs/$format-$seed.log"
+                failed=1
+            fi
+        done
+        return $failed
+    }
+    validate vst3 "$vst3" & vst3_job=$!
+    validate lv2 "$lv2" & lv2_job=$!
+    wait $vst3_job || status=1
+    wait $lv2_job || status=1
+    [ $status = 0 ] && rm -rf "$logs"
+else
+    echo "hosts: pluginval skipped: $pluginval not found (the validator's build script lives in the shared folder beside the checkout)"
+fi
+
+for format in vst3 lv2; do
+    bundle=$vst3; [ $format = lv2 ] && bundle=$lv2
+    if "$root/tests/daw/ardour_session_test.sh" "$format" "$bundle" "$build/zovra-width"; then
+        echo "hosts: Ardour session ($format): pass"
+    else
+        echo "hosts: Ardour session ($format): FAIL"
+        status=1
+    fi
+done
+
+exit $status
