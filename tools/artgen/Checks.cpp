@@ -128,12 +128,14 @@ namespace
         for (int y = 0; y < png.height; ++y)
             for (int x = border; x < png.width - border; ++x)
                 if (png.argb (x, y) != png.argb (border, y))
-                    return verdict.problems.add ("row " + juce::String (y) + " varies between the borders at x " + juce::String (x));
+                    return verdict.problems.add ("row " + juce::String (y) + " varies between the borders at x "
+                                                 + juce::String (x));
 
         for (int x = 0; x < png.width; ++x)
             for (int y = border; y < png.height - border; ++y)
                 if (png.argb (x, y) != png.argb (x, border))
-                    return verdict.problems.add ("column " + juce::String (x) + " varies between the borders at y " + juce::String (y));
+                    return verdict.problems.add ("column " + juce::String (x) + " varies between the borders at y "
+                                                 + juce::String (y));
 
         verdict.measured.add ("rows and columns repeat between " + juce::String (border) + " px borders");
     }
@@ -178,8 +180,10 @@ namespace
             const auto steps = stepsAlong (png, horizontal);
             const juce::String edges (horizontal ? "left/right" : "top/bottom");
             if (steps.seam > 1.5 * steps.inside + 0.25)
-                verdict.problems.add (edges + " seam steps " + fixed (steps.seam, 2) + " against " + fixed (steps.inside, 2) + " inside");
-            verdict.measured.add (edges + " seam " + fixed (steps.seam, 2) + " (inside " + fixed (steps.inside, 2) + ")");
+                verdict.problems.add (edges + " seam steps " + fixed (steps.seam, 2) + " against "
+                                      + fixed (steps.inside, 2) + " inside");
+            verdict.measured.add (edges + " seam " + fixed (steps.seam, 2) + " (inside " + fixed (steps.inside, 2)
+                                  + ")");
         }
     }
 
@@ -189,15 +193,17 @@ namespace
     {
         const auto ratio = stepsAlong (png, false).inside / std::max (stepsAlong (png, true).inside, 1.0e-6);
         if (ratio < 1.5)
-            verdict.problems.add ("no horizontal streaks: steps down a column only " + fixed (ratio, 2) + " x those along a row");
-        verdict.measured.add ("streaks along the rows: steps down a column " + fixed (ratio, 1) + " x those along a row");
+            verdict.problems.add ("no horizontal streaks: steps down a column only " + fixed (ratio, 2)
+                                  + " x those along a row");
+        verdict.measured.add ("streaks along the rows: steps down a column " + fixed (ratio, 1)
+                              + " x those along a row");
     }
 
     void checkColour (const PngFile& png, int x, int y, std::uint32_t expected, Verdict& verdict)
     {
         if (png.argb (x, y) != expected)
-            verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is " + hexColour (png.argb (x, y))
-                                  + ", not " + hexColour (expected));
+            verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is "
+                                  + hexColour (png.argb (x, y)) + ", not " + hexColour (expected));
     }
 
     // Round parts are drawn stretched into squares around their centres, so
@@ -213,14 +219,21 @@ namespace
 
         if (int (most) > faint)
             verdict.problems.add ("alpha " + juce::String (most) + " on the image's edge");
-        verdict.measured.add (most == 0 ? juce::String ("edges transparent") : "alpha up to " + juce::String (most) + " on the edges");
+        verdict.measured.add (most == 0 ? juce::String ("edges transparent")
+                                        : "alpha up to " + juce::String (most) + " on the edges");
     }
 
     //==============================================================================
     // Measuring along rays from the middle of the image. A ray runs along the
     // two middle rows (or columns) of an even-sized image, averaged, from the
     // middle line outwards; its pixel i covers distances i to i + 1.
-    enum class Way { right, left, down, up };
+    enum class Way
+    {
+        right,
+        left,
+        down,
+        up
+    };
 
     std::vector<float> ray (const PngFile& png, Way way, const std::function<float (std::uint32_t)>& value)
     {
@@ -280,7 +293,8 @@ namespace
         double right = 0, left = 0, down = 0, up = 0;
     };
 
-    std::optional<Extent> extentOf (const PngFile& png, const std::function<float (std::uint32_t)>& value, const Measure& edge)
+    std::optional<Extent> extentOf (const PngFile& png, const std::function<float (std::uint32_t)>& value,
+                                    const Measure& edge)
     {
         const auto right = edge (ray (png, Way::right, value)), left = edge (ray (png, Way::left, value));
         const auto down = edge (ray (png, Way::down, value)), up = edge (ray (png, Way::up, value));
@@ -302,14 +316,14 @@ namespace
         const auto w = double (png.width);
         for (const auto d : { disc.across, disc.down })
             if (std::abs (d / w - share) > 0.005)
-                verdict.problems.add (part + " is " + fixed (d, 2) + " px, " + fixed (100.0 * d / w, 1) + " % of the width, not "
-                                      + fixed (100.0 * share, 1) + " %");
+                verdict.problems.add (part + " is " + fixed (d, 2) + " px, " + fixed (100.0 * d / w, 1)
+                                      + " % of the width, not " + fixed (100.0 * share, 1) + " %");
         if (std::abs (disc.x - w / 2.0) > 0.25 || std::abs (disc.y - png.height / 2.0) > 0.25)
             verdict.problems.add (part + " is centred on (" + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
 
-        verdict.measured.add (part + " " + fixed (disc.across, 2) + " x " + fixed (disc.down, 2) + " px = "
-                              + fixed (100.0 * disc.across / w, 1) + " % of the width, centre (" + fixed (disc.x, 2) + ", "
-                              + fixed (disc.y, 2) + ")");
+        verdict.measured.add (part + " " + fixed (disc.across, 2) + " x " + fixed (disc.down, 2)
+                              + " px = " + fixed (100.0 * disc.across / w, 1) + " % of the width, centre ("
+                              + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
     }
 
     std::optional<double> opaque (const std::vector<float>& values)
@@ -328,22 +342,36 @@ namespace
                 if (fromEdge < 9 && png.argb (x, y) != 0xff232222u)
                     return checkColour (png, x, y, 0xff232222u, verdict);
                 if (fromEdge >= 28 && (png.argb (x, y) >> 24) != 0)
-                    return verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is not transparent");
+                    return verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y)
+                                                 + ") is not transparent");
             }
 
         // The lighter line just inside the rim, on all four sides.
         const auto last = png.width - 1 - 9;
         for (const auto& [x, y] : { std::pair { 160, 9 }, { 160, last }, { 9, 160 }, { last, 160 } })
             if (luma (png.argb (x, y)) <= luma (0xff232222u) + 4.0f)
-                verdict.problems.add ("no lighter line inside the rim at (" + juce::String (x) + ", " + juce::String (y) + ")");
+                verdict.problems.add ("no lighter line inside the rim at (" + juce::String (x) + ", " + juce::String (y)
+                                      + ")");
 
         const auto shadow = png.argb (20, 160) >> 24;
         if (shadow == 0 || shadow == 255)
             verdict.problems.add ("no partial shadow 20 px in (alpha " + juce::String (shadow) + ")");
-        verdict.measured.add ("rim 9 px of 0xff232222, a lighter line inside it (luma " + fixed (luma (png.argb (160, 9)), 0)
-                              + " on top, " + fixed (luma (png.argb (160, last)), 0) + " below), shadow alpha "
+        verdict.measured.add ("rim 9 px of 0xff232222, a lighter line inside it (luma "
+                              + fixed (luma (png.argb (160, 9)), 0) + " on top, "
+                              + fixed (luma (png.argb (160, last)), 0) + " below), shadow alpha "
                               + juce::String (shadow) + " 20 px in, transparent from 28 px in");
         checkStretchable (png, 28, verdict);
+    }
+
+    // How many whole pixels beyond an edge along a ray anything shows.
+    int shadowReach (const PngFile& png, Way way, double edge)
+    {
+        const auto values = ray (png, way, alpha);
+        auto last = size_t (edge);
+        for (auto i = last; i < values.size(); ++i)
+            if (values[i] > 0.0f)
+                last = i + 1;
+        return int (last) - int (std::lround (edge));
     }
 
     void checkCap (const PngFile& png, std::uint32_t body, Verdict& verdict)
@@ -359,24 +387,16 @@ namespace
 
         const auto left = png.width / 2.0 - cap->left, right = png.width / 2.0 + cap->right;
         const auto top = png.height / 2.0 - cap->up, bottom = png.height / 2.0 + cap->down;
-        const auto reach = [&] (Way way, double edge)
-        {
-            const auto values = ray (png, way, alpha);
-            auto last = size_t (edge);
-            for (auto i = last; i < values.size(); ++i)
-                if (values[i] > 0.0f)
-                    last = i + 1;
-            return int (last) - int (std::lround (edge));
-        };
-        const auto below = reach (Way::down, cap->down), above = reach (Way::up, cap->up);
-        const auto side = std::max (reach (Way::left, cap->left), reach (Way::right, cap->right));
+        const auto below = shadowReach (png, Way::down, cap->down), above = shadowReach (png, Way::up, cap->up);
+        const auto side = std::max (shadowReach (png, Way::left, cap->left), shadowReach (png, Way::right, cap->right));
         if (below <= above || below > 8)
-            verdict.problems.add ("the shadow reaches " + juce::String (below) + " px below and " + juce::String (above) + " px above");
+            verdict.problems.add ("the shadow reaches " + juce::String (below) + " px below and " + juce::String (above)
+                                  + " px above");
 
-        verdict.measured.add ("body " + hexColour (png.argb (png.width / 2, png.height / 2)) + ", cap from x " + fixed (left)
-                              + " to " + fixed (right) + ", y " + fixed (top) + " to " + fixed (bottom) + "; shadow "
-                              + juce::String (below) + " px below, " + juce::String (side) + " px to the sides, "
-                              + juce::String (above) + " px above");
+        verdict.measured.add ("body " + hexColour (png.argb (png.width / 2, png.height / 2)) + ", cap from x "
+                              + fixed (left) + " to " + fixed (right) + ", y " + fixed (top) + " to " + fixed (bottom)
+                              + "; shadow " + juce::String (below) + " px below, " + juce::String (side)
+                              + " px to the sides, " + juce::String (above) + " px above");
     }
 
     void checkScrew (const PngFile& png, Verdict& verdict)
@@ -393,9 +413,9 @@ namespace
         const auto metal = [] (float l) { return l > 40.0f; };
         auto glass = values.size();
         while (glass > 0 && ! metal (values[glass - 1]))
-            --glass;   // the transparent surround and the shadow
+            --glass; // the transparent surround and the shadow
         while (glass > 0 && metal (values[glass - 1]))
-            --glass;   // the rim
+            --glass; // the rim
         return glass > 0 ? edgeAlong (values, metal, glass - 1) : std::nullopt;
     }
 
@@ -408,8 +428,8 @@ namespace
             const auto& disc = *lamp;
             if (std::abs (disc.across - 36.0) > 1.0 || std::abs (disc.down - 36.0) > 1.0)
                 verdict.problems.add ("the lamp is " + fixed (disc.across) + " px across, not about 36");
-            verdict.measured.add ("lamp with rim " + fixed (disc.across, 2) + " x " + fixed (disc.down, 2) + " px, centre ("
-                                  + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
+            verdict.measured.add ("lamp with rim " + fixed (disc.across, 2) + " x " + fixed (disc.down, 2)
+                                  + " px, centre (" + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
         }
         else
             verdict.problems.add ("no lamp edge found");
@@ -423,7 +443,8 @@ namespace
         for (int y = 0; y < png.height; ++y)
             for (int x = 0; x < png.width; ++x)
                 if ((png.argb (x, y) >> 24) != 0 && (png.argb (x, y) & 0xffffffu) != 0xffffffu)
-                    return verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is not white");
+                    return verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y)
+                                                 + ") is not white");
 
         const auto centre = png.argb (png.width / 2, png.height / 2) >> 24;
         if (centre < 240)
@@ -447,16 +468,17 @@ namespace
         const auto& top = *cap;
         const auto w = double (png.width), rk = w / 3.2;
         if (knob.across / w < 0.85 || std::abs (knob.x - w / 2.0) > 0.25 || std::abs (knob.y - png.height / 2.0) > 0.25)
-            verdict.problems.add ("the knob is " + fixed (knob.across) + " px across, centred on (" + fixed (knob.x, 2) + ", "
-                                  + fixed (knob.y, 2) + ")");
+            verdict.problems.add ("the knob is " + fixed (knob.across) + " px across, centred on (" + fixed (knob.x, 2)
+                                  + ", " + fixed (knob.y, 2) + ")");
         for (const auto d : { top.across, top.down })
             if (d / 2.0 < 0.90 * rk - 0.5 || d / 2.0 > 1.04 * rk + 0.5)
                 verdict.problems.add ("the cap's edge is at " + fixed (d / 2.0 / rk, 3) + " Rk");
 
-        verdict.measured.add ("knob " + fixed (knob.across, 1) + " x " + fixed (knob.down, 1) + " px = "
-                              + fixed (100.0 * knob.across / w, 1) + " % of the width, centre (" + fixed (knob.x, 2) + ", "
-                              + fixed (knob.y, 2) + ")");
-        verdict.measured.add ("cap edge at " + fixed (top.across / 2.0 / rk, 3) + " x " + fixed (top.down / 2.0 / rk, 3) + " Rk");
+        verdict.measured.add ("knob " + fixed (knob.across, 1) + " x " + fixed (knob.down, 1)
+                              + " px = " + fixed (100.0 * knob.across / w, 1) + " % of the width, centre ("
+                              + fixed (knob.x, 2) + ", " + fixed (knob.y, 2) + ")");
+        verdict.measured.add ("cap edge at " + fixed (top.across / 2.0 / rk, 3) + " x " + fixed (top.down / 2.0 / rk, 3)
+                              + " Rk");
         // Its soft shadow just reaches the bottom edge.
         checkClearBorder (png, verdict, 12);
     }
@@ -488,11 +510,16 @@ std::optional<Round> measure (const PngFile& png, Part part)
         {
             case Part::screwHead:
             case Part::lamp:
-            case Part::knob:      return extentOf (png, alpha, opaque);
-            case Part::lampGlass: return extentOf (png, luma, glassAlong);
-            case Part::glowDisc:  return extentOf (png, alpha, [] (const auto& values) { return levelAlong (values, 127.5f); });
-            case Part::knobCap:   return extentOf (png, luma, [] (const auto& values)
-                                                   { return edgeAlong (values, [] (float l) { return l < 70.0f; }); });
+            case Part::knob:
+                return extentOf (png, alpha, opaque);
+            case Part::lampGlass:
+                return extentOf (png, luma, glassAlong);
+            case Part::glowDisc:
+                return extentOf (png, alpha, [] (const auto& values) { return levelAlong (values, 127.5f); });
+            case Part::knobCap:
+                return extentOf (png, luma,
+                                 [] (const auto& values)
+                                 { return edgeAlong (values, [] (float l) { return l < 70.0f; }); });
         }
         return std::optional<Extent>();
     }();
@@ -502,8 +529,9 @@ std::optional<Round> measure (const PngFile& png, Part part)
     // The two middle rows lie half a pixel either side of the centre, so each
     // chord is a little shorter than the diameter.
     const auto diameter = [] (double chord) { return 2.0 * std::sqrt (chord * chord / 4.0 + 0.25); };
-    return Round { png.width / 2 + (extent->right - extent->left) / 2.0, png.height / 2 + (extent->down - extent->up) / 2.0,
-                   diameter (extent->right + extent->left), diameter (extent->down + extent->up) };
+    return Round { png.width / 2 + (extent->right - extent->left) / 2.0,
+                   png.height / 2 + (extent->down - extent->up) / 2.0, diameter (extent->right + extent->left),
+                   diameter (extent->down + extent->up) };
 }
 
 Verdict checkArtwork (const juce::File& file, int width, int height, bool withAlpha)

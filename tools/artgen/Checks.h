@@ -31,12 +31,12 @@ PngFile readPng (const juce::File&);
 // The round parts the editor draws stretched into computed squares.
 enum class Part
 {
-    screwHead,   // opaque, on a transparent surround
-    lampGlass,   // dark, inside the lighter metal rim
-    lamp,        // the lamp with its rim, opaque
-    glowDisc,    // where the glow's alpha falls through one half
-    knob,        // opaque, on transparency
-    knobCap,     // the light cap inside the dark ring
+    screwHead, // opaque, on a transparent surround
+    lampGlass, // dark, inside the lighter metal rim
+    lamp, // the lamp with its rim, opaque
+    glowDisc, // where the glow's alpha falls through one half
+    knob, // opaque, on transparency
+    knobCap, // the light cap inside the dark ring
 };
 
 // A round part measured along the image's two middle rows and columns, to a
@@ -51,8 +51,8 @@ std::optional<Round> measure (const PngFile&, Part);
 
 struct Verdict
 {
-    juce::StringArray problems;   // empty when the file is as intended
-    juce::StringArray measured;   // what the checks found, for people to read
+    juce::StringArray problems; // empty when the file is as intended
+    juce::StringArray measured; // what the checks found, for people to read
 };
 
 Verdict checkArtwork (const juce::File&, int width, int height, bool withAlpha);

@@ -104,13 +104,13 @@ juce::Image paintScrew()
 {
     constexpr int size = 56;
     constexpr float c = 28.0f, radius = 0.33f * float (size) / 2.0f;
-    constexpr float unit = 21.5f / radius;   // model units per pixel
+    constexpr float unit = 21.5f / radius; // model units per pixel
     constexpr float bevel = 3.2f, slotHalf = 2.5f, slotAngle = -0.62f, edge = 21.5f;
     const Rings rings (0x5c3e4u);
 
     const auto slotAcrossX = -std::sin (slotAngle), slotAcrossY = std::cos (slotAngle);
 
-    auto head = supersampled (size, size, 6, [&] (float x, float y)
+    const auto shadeHead = [&] (float x, float y)
     {
         const auto dx = (x - c) * unit, dy = (y - c) * unit;
         const auto r = std::sqrt (dx * dx + dy * dy);
@@ -132,7 +132,8 @@ juce::Image paintScrew()
         }
 
         return solid (colour);
-    });
+    };
+    const auto head = supersampled (size, size, 6, shadeHead);
 
     // The head sits in a countersink: its shadow is tucked under it and shows
     // only below, so the head's edge is where the image turns transparent.
@@ -263,11 +264,11 @@ constexpr float lampCentre = 24.0f, glassRadius = 0.468f * float (lampSize) / 2.
 juce::Image paintLampOff()
 {
     constexpr float c = lampCentre, outer = 18.0f;
-    constexpr float unit = 13.4f / glassRadius;   // lens model units per pixel
+    constexpr float unit = 13.4f / glassRadius; // lens model units per pixel
     const auto glass = hex (0x2c1509);
     const auto light = panelLight();
 
-    auto lamp = supersampled (lampSize, lampSize, 8, [&] (float x, float y)
+    const auto shadeLamp = [&] (float x, float y)
     {
         const auto dx = x - c, dy = y - c;
         const auto r = std::sqrt (dx * dx + dy * dy);
@@ -279,8 +280,9 @@ juce::Image paintLampOff()
             // Turned bezel: a conical chamfer down to the glass, a flat crest
             // with a machined sheen, and a rounded outer edge.
             const auto t = (r - glassRadius) / (outer - glassRadius);
-            const auto tilt = -0.85f * (1.0f - smoothstep (0.3f, 0.45f, t)) + 1.3f * std::pow (smoothstep (0.6f, 1.0f, t), 1.3f);
-            auto colour = shade (silver, radialNormal (dx, dy, r, tilt));
+            const auto chamfer = -0.85f * (1.0f - smoothstep (0.3f, 0.45f, t));
+            const auto rounded = 1.3f * std::pow (smoothstep (0.6f, 1.0f, t), 1.3f);
+            auto colour = shade (silver, radialNormal (dx, dy, r, chamfer + rounded));
             const auto crest = smoothstep (0.4f, 0.5f, t) * (1.0f - smoothstep (0.6f, 0.8f, t));
             colour = colour + hex (0xffffff) * (0.10f * crest * turnedHighlight (dx, dy, r, 12.0f));
             return solid (colour);
@@ -300,7 +302,8 @@ juce::Image paintLampOff()
         const auto hx = (u + 4.2f) / 5.0f, hy = (v + 6.4f) / 2.6f;
         colour = colour + hex (0xffffff) * (0.16f * (1.0f - smoothstep (0.5f, 1.0f, std::sqrt (hx * hx + hy * hy))));
         return solid (colour);
-    });
+    };
+    const auto lamp = supersampled (lampSize, lampSize, 8, shadeLamp);
 
     auto canvas = dropShadow (lampSize, c, c, outer, 1.5f, 1.3f, 0.9f);
     canvas.paintOver (lamp);

@@ -97,12 +97,15 @@ int main (int argc, char** argv)
         const auto verdict = art::checkArtwork (file, artwork.width, artwork.height, artwork.alpha);
         failed = failed || ! verdict.problems.isEmpty();
 
-        std::cout << juce::String (artwork.file).paddedRight (' ', 16)
-                  << juce::String (png.width).paddedLeft (' ', 5) << " x " << juce::String (png.height).paddedRight (' ', 5)
-                  << (png.colourType == 6 ? "RGBA" : png.colourType == 2 ? "RGB " : "?   ")
+        std::cout << juce::String (artwork.file).paddedRight (' ', 16) << juce::String (png.width).paddedLeft (' ', 5)
+                  << " x " << juce::String (png.height).paddedRight (' ', 5)
+                  << (png.colourType == 6   ? "RGBA"
+                      : png.colourType == 2 ? "RGB "
+                                            : "?   ")
                   << "  depth " << png.bitDepth << "  interlace " << png.interlace
                   << juce::String (file.getSize()).paddedLeft (' ', 9) << " bytes  "
-                  << (verdict.problems.isEmpty() ? juce::String ("ok") : verdict.problems.joinIntoString ("; ")) << "\n";
+                  << (verdict.problems.isEmpty() ? juce::String ("ok") : verdict.problems.joinIntoString ("; "))
+                  << "\n";
         for (const auto& fact : verdict.measured)
             std::cout << "    " << fact << "\n";
     }

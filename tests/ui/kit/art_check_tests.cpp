@@ -66,19 +66,24 @@ juce::Image layered (int size, std::initializer_list<Shape> shapes)
                 a = cover + a * (1.0f - cover);
             }
             const auto byte = [] (float v) { return (juce::uint8) juce::roundToInt (255.0f * v); };
-            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB (byte (a), byte (r), byte (g), byte (b));
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))
+                ->setARGB (byte (a), byte (r), byte (g), byte (b));
         }
     return image;
 }
 
-Shape circle (juce::Point<float> centre, float radius, juce::Colour colour) { return { centre, radius, radius, colour }; }
+Shape circle (juce::Point<float> centre, float radius, juce::Colour colour)
+{
+    return { centre, radius, radius, colour };
+}
 
 // A silver head with a dark slot across it over a soft shadow showing below.
 juce::Image screw (float radius, juce::Point<float> centre = { 28.0f, 28.0f })
 {
-    return layered (56, { circle (centre.translated (0.0f, 1.0f), radius - 0.5f, juce::Colours::black.withAlpha (0.35f)),
-                          circle (centre, radius, juce::Colour (0xffb9bdc4)),
-                          { centre, 0.85f * radius, 0.12f * radius, juce::Colour (0xff202020) } });
+    return layered (56,
+                    { circle (centre.translated (0.0f, 1.0f), radius - 0.5f, juce::Colours::black.withAlpha (0.35f)),
+                      circle (centre, radius, juce::Colour (0xffb9bdc4)),
+                      { centre, 0.85f * radius, 0.12f * radius, juce::Colour (0xff202020) } });
 }
 
 // Dark glass in a lighter rim 36 px across, with a bright highlight in the glass.
@@ -102,7 +107,8 @@ juce::Image glow (float halfRadius)
         {
             const auto r = std::hypot ((float) x + 0.5f - 24.0f, (float) y + 0.5f - 24.0f);
             const auto fade = juce::jlimit (0.0f, 1.0f, (23.0f - r) / 5.0f);
-            const auto a = (juce::uint8) juce::roundToInt (255.0f * std::exp2 (-std::pow (r / halfRadius, 2.0f)) * fade);
+            const auto a =
+                (juce::uint8) juce::roundToInt (255.0f * std::exp2 (-std::pow (r / halfRadius, 2.0f)) * fade);
             reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB (a, a, a, a);
         }
     return image;
@@ -151,7 +157,7 @@ TEST (ArtChecks, ScrewAndLampArtOfOtherProportionsIsRefused)
     {
         const char* file;
         juce::Image image;
-        const char* complaint;   // none when the file passes
+        const char* complaint; // none when the file passes
     };
     const Case cases[] = {
         { "screw.png", screw (9.24f), nullptr },
@@ -166,7 +172,8 @@ TEST (ArtChecks, ScrewAndLampArtOfOtherProportionsIsRefused)
     const Folder folder;
     for (const auto& c : cases)
     {
-        const auto verdict = art::checkArtwork (folder.write (c.file, c.image), c.image.getWidth(), c.image.getHeight(), true);
+        const auto verdict =
+            art::checkArtwork (folder.write (c.file, c.image), c.image.getWidth(), c.image.getHeight(), true);
         const auto problems = verdict.problems.joinIntoString ("; ");
         if (c.complaint == nullptr)
             EXPECT_TRUE (problems.isEmpty()) << c.file << ": " << problems;

@@ -66,11 +66,12 @@ namespace
 juce::Image paintAt (float scale, int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
     kit::installEditorSkin();
-    return kit::paint (juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale),
-                       [&] (juce::Graphics& g) {
-                           g.addTransform (juce::AffineTransform::scale (scale));
-                           draw (g);
-                       });
+    const auto scaled = [&] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (scale));
+        draw (g);
+    };
+    return kit::paint (juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), scaled);
 }
 
 // The rack's light wash, over whatever texture is already there.
@@ -81,6 +82,9 @@ void wash (juce::Graphics& g, int width, int height)
                                              (float) height, false));
     g.fillRect (0, 0, width, height);
 }
+
+// The rack as the tests below paint it.
+void rack600x300 (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 600, 300 }); }
 
 // Compares every few pixels between the rack slot columns; the sum of the
 // three channel differences stays within rounding.
@@ -104,13 +108,15 @@ void expectSamePlate (const juce::Image& painted, const juce::Image& expected, f
 TEST (Rack, PlateTextureIsTheTiledPlateAtEveryScale)
 {
     const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    const auto tiledPlate = [&] (juce::Graphics& g)
+    {
+        art::tile (g, plate, { 0.0f, 0.0f, 600.0f, 300.0f }, { -137.0f, -61.0f });
+        wash (g, 600, 300);
+    };
     for (const auto scale : { 1.0f, 2.0f, 1.5f, 1.0f, 2.0f }) // repeats use what earlier paints cached
     {
-        const auto painted = paintAt (scale, 600, 300, [] (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 600, 300 }); });
-        const auto tiled = paintAt (scale, 600, 300, [&] (juce::Graphics& g) {
-            art::tile (g, plate, { 0.0f, 0.0f, 600.0f, 300.0f }, { -137.0f, -61.0f });
-            wash (g, 600, 300);
-        });
+        const auto painted = paintAt (scale, 600, 300, rack600x300);
+        const auto tiled = paintAt (scale, 600, 300, tiledPlate);
         expectSamePlate (painted, tiled, scale, "scale " + juce::String (scale));
     }
 }
@@ -125,14 +131,15 @@ TEST (Rack, PlateAtTwiceTheDensityShowsEveryArtPixel)
     auto expected = juce::Image (juce::Image::ARGB, 1200, 600, true, juce::SoftwareImageType());
     for (int y = 0; y < expected.getHeight(); ++y)
         for (int x = 0; x < expected.getWidth(); ++x)
-            expected.setPixelAt (x, y, plate.getPixelAt ((x + 2 * 137) % plate.getWidth(), (y + 2 * 61) % plate.getHeight()));
+            expected.setPixelAt (x, y,
+                                 plate.getPixelAt ((x + 2 * 137) % plate.getWidth(), (y + 2 * 61) % plate.getHeight()));
     {
         juce::Graphics g (expected);
         g.addTransform (juce::AffineTransform::scale (2.0f));
         wash (g, 600, 300);
     }
 
-    const auto painted = paintAt (2.0f, 600, 300, [] (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 600, 300 }); });
+    const auto painted = paintAt (2.0f, 600, 300, rack600x300);
     expectSamePlate (painted, expected, 2.0f, "scale 2");
 }
 
@@ -140,19 +147,22 @@ TEST (Rack, PlateAtTwiceTheDensityShowsEveryArtPixel)
 // counted along the row through the screw's centre, 2 px below the slot's.
 TEST (Rack, ScrewsShowSixPixelsAcrossInTheirSlots)
 {
+    const auto rack = [] (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 300, 200 }); };
     for (const auto scale : { 1.0f, 2.0f })
     {
-        const auto image = paintAt (scale, 300, 200, [] (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 300, 200 }); });
+        const auto image = paintAt (scale, 300, 200, rack);
         for (const auto slot : { juce::Point<float> { 18.0f, 30.0f }, { 282.0f, 170.0f } })
         {
             const auto y = juce::roundToInt ((slot.y + 2.0f) * scale);
             int lit = 0;
-            for (auto x = juce::roundToInt ((slot.x - 6.5f) * scale); x < juce::roundToInt ((slot.x + 6.5f) * scale); ++x)
+            for (auto x = juce::roundToInt ((slot.x - 6.5f) * scale); x < juce::roundToInt ((slot.x + 6.5f) * scale);
+                 ++x)
             {
                 const auto c = image.getPixelAt (x, y);
                 lit += c.getRed() + c.getGreen() + c.getBlue() > 0x06 + 0x06 + 0x07 + 6;
             }
-            EXPECT_NEAR ((float) lit, 6.0f * scale, scale) << "scale " << scale << ", slot at " << slot.x << "," << slot.y;
+            EXPECT_NEAR ((float) lit, 6.0f * scale, scale)
+                << "scale " << scale << ", slot at " << slot.x << "," << slot.y;
         }
     }
 }
