@@ -1,6 +1,7 @@
-// Cost of the editor with the software renderer at 1x: one refresh tick (the
-// scope and both meters repaint) and one full window repaint. The scope shows
-// real readings: one second of partly correlated noise is processed first.
+// Cost of the editor with the software renderer at 1x and at 2x (a Retina Mac
+// or a Linux desktop at 200 %): one refresh tick (the scope and both meters
+// repaint) and one full window repaint. The scope shows real readings: one
+// second of partly correlated noise is processed first.
 #include "PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,11 @@ struct Window
 {
     WidthProcessor processor;
     std::unique_ptr<WidthEditor> editor;
-    juce::Image canvas { juce::Image::ARGB, 1252, 600, true, juce::SoftwareImageType() };
+    float scale;
+    juce::Image canvas { juce::Image::ARGB, juce::roundToInt (1252.0f * scale), juce::roundToInt (600.0f * scale), true,
+                         juce::SoftwareImageType() };
 
-    Window()
+    explicit Window (float physicalPixelsPerPixel) : scale (physicalPixelsPerPixel)
     {
         processor.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> block (2, 512);
@@ -41,18 +44,22 @@ struct Window
         }
         editor.reset (static_cast<WidthEditor*> (processor.createEditor()));
     }
+
+    // Scales a context on the canvas as the window's peer does on such a display.
+    void scaleUp (juce::Graphics& g) const { g.addTransform (juce::AffineTransform::scale (scale)); }
 };
 
 // What the host's window would repaint after a tick: the three components
 // that the timer invalidates, each through its parents' transforms.
 void BM_RefreshTick (benchmark::State& state)
 {
-    Window window;
+    Window window ((float) state.range (0));
     EditorInspector inspect { *window.editor };
     for (auto _ : state)
     {
         inspect.tick();
         juce::Graphics g (window.canvas);
+        window.scaleUp (g);
         for (auto* component : inspect.tickRepaints())
         {
             juce::Graphics::ScopedSaveState save (g);
@@ -64,17 +71,18 @@ void BM_RefreshTick (benchmark::State& state)
 
 void BM_FullRepaint (benchmark::State& state)
 {
-    Window window;
+    Window window ((float) state.range (0));
     for (auto _ : state)
     {
         juce::Graphics g (window.canvas);
+        window.scaleUp (g);
         window.editor->paintEntireComponent (g, true);
     }
 }
 } // namespace
 
-BENCHMARK (BM_RefreshTick)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_FullRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RefreshTick)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FullRepaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

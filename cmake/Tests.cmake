@@ -81,7 +81,10 @@ add_test(NAME SkinImages.CommittedFilesPassTheirChecks
 add_executable(ui_kit_tests
     tests/ui/kit/palette_text_tests.cpp
     tests/ui/kit/image_drawing_tests.cpp
-    tests/ui/kit/surface_painter_tests.cpp)
+    tests/ui/kit/surface_painter_tests.cpp
+    tests/ui/kit/art_check_tests.cpp
+    tools/artgen/Checks.cpp)
+target_include_directories(ui_kit_tests PRIVATE tools/artgen)
 target_link_libraries(ui_kit_tests PRIVATE zovra_test_support)
 gtest_discover_tests(ui_kit_tests DISCOVERY_TIMEOUT 120)
 

@@ -20,10 +20,11 @@ juce::Colour withAlpha (juce::Colour colour, juce::uint8 alpha)
     return colour.withAlpha (alpha);
 }
 
-// The plate texture at the size it is drawn, made once with the very fill the
-// tiled drawing uses and kept in the framework's image cache. Filling with it
-// from a whole-pixel origin gives the same pixels without resampling the whole
-// window on every paint (most of a full repaint's cost otherwise).
+// The plate texture at the size it is drawn on a 1x context, made once with the
+// very fill the tiled drawing uses and kept in the framework's image cache.
+// Filling with it from a whole-pixel origin gives the same pixels without
+// resampling the whole window on every paint (most of a full repaint's cost
+// otherwise).
 juce::Image halvedPlate()
 {
     const auto key = (juce::int64) reinterpret_cast<std::uintptr_t> (ZovraArt::rack_plate_png) ^ 0x68616c66;
@@ -43,11 +44,15 @@ juce::Image halvedPlate()
     return half;
 }
 
+// On any other scale the half-size copy would be resampled up and come out
+// soft, so the full art is tiled: at 2x each art pixel lands on one physical
+// pixel and the renderer copies it without resampling.
 void fillWithPlate (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> origin)
 {
-    const auto half = halvedPlate();
-    const bool wholePixels = origin == origin.roundToInt().toFloat();
-    if (! half.isValid() || ! wholePixels)
+    const auto oneToOne = juce::exactlyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    const auto wholePixels = origin == origin.roundToInt().toFloat();
+    const auto half = oneToOne && wholePixels ? halvedPlate() : juce::Image();
+    if (! half.isValid())
     {
         art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), area, origin);
         return;
@@ -70,8 +75,8 @@ void rackSlot (juce::Graphics& g, juce::Point<float> centre)
     g.setColour (withAlpha (juce::Colours::white, 0x1f));
     g.drawLine (centre.x - 4.5f, centre.y + 12.5f, centre.x + 4.5f, centre.y + 12.5f, 1.0f);
 
-    // The head covers a third of the art and shows 6 px across. Drawn at the
-    // lip colour's opacity, so it reads as a faint glint in the dark slot.
+    // The head covers 33 % of the art's width and shows 6 px across. Drawn
+    // at the lip colour's opacity, so it reads as a faint glint in the slot.
     const auto screw = art::load (ZovraArt::screw_png, ZovraArt::screw_pngSize);
     if (screw.isValid())
     {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace art
 {
@@ -118,20 +119,25 @@ PngFile readPng (const juce::File& file)
 namespace
 {
     juce::String hexColour (std::uint32_t argb) { return "0x" + juce::String::toHexString ((juce::int64) argb).paddedLeft ('0', 8); }
+    juce::String fixed (double v, int places = 1) { return juce::String (v, places); }
 
     // Nine-slice drawing stretches the edge strips along their length and the
     // centre both ways, so those must be single rows and columns repeated.
-    void checkStretchable (const PngFile& png, int border, juce::StringArray& problems)
+    void checkStretchable (const PngFile& png, int border, Verdict& verdict)
     {
         for (int y = 0; y < png.height; ++y)
             for (int x = border; x < png.width - border; ++x)
                 if (png.argb (x, y) != png.argb (border, y))
-                    return problems.add ("row " + juce::String (y) + " varies between the borders at x " + juce::String (x));
+                    return verdict.problems.add ("row " + juce::String (y) + " varies between the borders at x "
+                                                 + juce::String (x));
 
         for (int x = 0; x < png.width; ++x)
             for (int y = border; y < png.height - border; ++y)
                 if (png.argb (x, y) != png.argb (x, border))
-                    return problems.add ("column " + juce::String (x) + " varies between the borders at y " + juce::String (y));
+                    return verdict.problems.add ("column " + juce::String (x) + " varies between the borders at y "
+                                                 + juce::String (y));
+
+        verdict.measured.add ("rows and columns repeat between " + juce::String (border) + " px borders");
     }
 
     float luma (std::uint32_t argb)
@@ -139,39 +145,194 @@ namespace
         return 0.3f * float ((argb >> 16) & 0xff) + 0.59f * float ((argb >> 8) & 0xff) + 0.11f * float (argb & 0xff);
     }
 
+    float alpha (std::uint32_t argb) { return float (argb >> 24); }
+
+    // Mean luma step between neighbours along rows (horizontal) or columns,
+    // inside the image and across its wrap-around edge.
+    struct Steps
+    {
+        double inside = 0, seam = 0;
+    };
+
+    Steps stepsAlong (const PngFile& png, bool horizontal)
+    {
+        const auto along = horizontal ? png.width : png.height;
+        const auto across = horizontal ? png.height : png.width;
+        const auto at = [&] (int i, int j) { return luma (horizontal ? png.argb (i, j) : png.argb (j, i)); };
+
+        Steps steps;
+        for (int j = 0; j < across; ++j)
+        {
+            for (int i = 0; i + 1 < along; ++i)
+                steps.inside += std::abs (at (i + 1, j) - at (i, j));
+            steps.seam += std::abs (at (0, j) - at (along - 1, j));
+        }
+        steps.inside /= double (across) * double (along - 1);
+        steps.seam /= double (across);
+        return steps;
+    }
+
     // The step across the wrap-around edge must look like any step inside.
-    void checkSeamless (const PngFile& png, juce::StringArray& problems)
+    void checkSeamless (const PngFile& png, Verdict& verdict)
     {
         for (const bool horizontal : { true, false })
         {
-            const auto along = horizontal ? png.width : png.height;
-            const auto across = horizontal ? png.height : png.width;
-            const auto at = [&] (int i, int j) { return luma (horizontal ? png.argb (i, j) : png.argb (j, i)); };
-
-            double inside = 0, seam = 0;
-            for (int j = 0; j < across; ++j)
-            {
-                for (int i = 0; i + 1 < along; ++i)
-                    inside += std::abs (at (i + 1, j) - at (i, j));
-                seam += std::abs (at (0, j) - at (along - 1, j));
-            }
-            inside /= double (across) * double (along - 1);
-            seam /= double (across);
-
-            if (seam > 1.5 * inside + 0.25)
-                problems.add (juce::String (horizontal ? "left/right" : "top/bottom") + " seam steps "
-                              + juce::String (seam, 2) + " against " + juce::String (inside, 2) + " inside");
+            const auto steps = stepsAlong (png, horizontal);
+            const juce::String edges (horizontal ? "left/right" : "top/bottom");
+            if (steps.seam > 1.5 * steps.inside + 0.25)
+                verdict.problems.add (edges + " seam steps " + fixed (steps.seam, 2) + " against "
+                                      + fixed (steps.inside, 2) + " inside");
+            verdict.measured.add (edges + " seam " + fixed (steps.seam, 2) + " (inside " + fixed (steps.inside, 2)
+                                  + ")");
         }
     }
 
-    void checkColour (const PngFile& png, int x, int y, std::uint32_t expected, juce::StringArray& problems)
+    // Brushed streaks run along the rows: neighbours in a row differ less
+    // than neighbours in a column.
+    void checkStreaks (const PngFile& png, Verdict& verdict)
     {
-        if (png.argb (x, y) != expected)
-            problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is " + hexColour (png.argb (x, y))
-                          + ", not " + hexColour (expected));
+        const auto ratio = stepsAlong (png, false).inside / std::max (stepsAlong (png, true).inside, 1.0e-6);
+        if (ratio < 1.5)
+            verdict.problems.add ("no horizontal streaks: steps down a column only " + fixed (ratio, 2)
+                                  + " x those along a row");
+        verdict.measured.add ("streaks along the rows: steps down a column " + fixed (ratio, 1)
+                              + " x those along a row");
     }
 
-    void checkRecess (const PngFile& png, juce::StringArray& problems)
+    void checkColour (const PngFile& png, int x, int y, std::uint32_t expected, Verdict& verdict)
+    {
+        if (png.argb (x, y) != expected)
+            verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is "
+                                  + hexColour (png.argb (x, y)) + ", not " + hexColour (expected));
+    }
+
+    // Round parts are drawn stretched into squares around their centres, so
+    // nothing may reach the image's edge, where the drawing would cut it off;
+    // `faint` is the most alpha that may, too little to show a cut.
+    void checkClearBorder (const PngFile& png, Verdict& verdict, int faint = 0)
+    {
+        std::uint32_t most = 0;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+                if (x == 0 || y == 0 || x == png.width - 1 || y == png.height - 1)
+                    most = std::max (most, png.argb (x, y) >> 24);
+
+        if (int (most) > faint)
+            verdict.problems.add ("alpha " + juce::String (most) + " on the image's edge");
+        verdict.measured.add (most == 0 ? juce::String ("edges transparent")
+                                        : "alpha up to " + juce::String (most) + " on the edges");
+    }
+
+    //==============================================================================
+    // Measuring along rays from the middle of the image. A ray runs along the
+    // two middle rows (or columns) of an even-sized image, averaged, from the
+    // middle line outwards; its pixel i covers distances i to i + 1.
+    enum class Way
+    {
+        right,
+        left,
+        down,
+        up
+    };
+
+    std::vector<float> ray (const PngFile& png, Way way, const std::function<float (std::uint32_t)>& value)
+    {
+        const auto horizontal = way == Way::right || way == Way::left;
+        const auto forwards = way == Way::right || way == Way::down;
+        const auto length = horizontal ? png.width : png.height;
+        const auto middle = (horizontal ? png.height : png.width) / 2;
+
+        std::vector<float> values;
+        for (int i = 0; i < length / 2; ++i)
+        {
+            const auto along = forwards ? length / 2 + i : length / 2 - 1 - i;
+            const auto pair = horizontal ? value (png.argb (along, middle - 1)) + value (png.argb (along, middle))
+                                         : value (png.argb (middle - 1, along)) + value (png.argb (middle, along));
+            values.push_back (0.5f * pair);
+        }
+        return values;
+    }
+
+    // Where a sharp-edged shape ends along a ray, to a fraction of a pixel. The
+    // first pixel from `from` on that `beyond` accepts locates the edge. The
+    // pixel before it and that pixel are shared between the levels inside
+    // and beyond the shape, read one pixel further in and out, in proportion
+    // to their values.
+    std::optional<double> edgeAlong (const std::vector<float>& values, const std::function<bool (float)>& beyond,
+                                     size_t from = 0)
+    {
+        auto p = from;
+        while (p < values.size() && ! beyond (values[p]))
+            ++p;
+        if (p < 2 || p + 1 >= values.size())
+            return {};
+
+        const auto in = values[p - 2], out = values[p + 1];
+        if (std::abs (in - out) < 1.0f)
+            return {};
+        auto covered = double (p - 1);
+        for (auto i = p - 1; i <= p; ++i)
+            covered += std::clamp ((values[i] - out) / (in - out), 0.0f, 1.0f);
+        return covered;
+    }
+
+    // Where a smooth profile, sampled at pixel centres, falls through a level.
+    std::optional<double> levelAlong (const std::vector<float>& values, float level)
+    {
+        for (size_t i = 1; i < values.size(); ++i)
+            if (values[i - 1] >= level && values[i] < level)
+                return double (i) - 0.5 + double ((values[i - 1] - level) / (values[i - 1] - values[i]));
+        return {};
+    }
+
+    using Measure = std::function<std::optional<double> (const std::vector<float>&)>;
+
+    // Distances from the middle lines to a shape's four edges.
+    struct Extent
+    {
+        double right = 0, left = 0, down = 0, up = 0;
+    };
+
+    std::optional<Extent> extentOf (const PngFile& png, const std::function<float (std::uint32_t)>& value,
+                                    const Measure& edge)
+    {
+        const auto right = edge (ray (png, Way::right, value)), left = edge (ray (png, Way::left, value));
+        const auto down = edge (ray (png, Way::down, value)), up = edge (ray (png, Way::up, value));
+        if (! right || ! left || ! down || ! up)
+            return {};
+        return Extent { *right, *left, *down, *up };
+    }
+
+    // A disc whose diameter is to be `share` of the image's width (within half
+    // a percentage point) and whose centre the image's centre (within a
+    // quarter pixel).
+    void checkDisc (const PngFile& png, const juce::String& part, const std::optional<Round>& round, double share,
+                    Verdict& verdict)
+    {
+        if (! round)
+            return verdict.problems.add (part + ": no edge found");
+
+        const auto& disc = *round;
+        const auto w = double (png.width);
+        for (const auto d : { disc.across, disc.down })
+            if (std::abs (d / w - share) > 0.005)
+                verdict.problems.add (part + " is " + fixed (d, 2) + " px, " + fixed (100.0 * d / w, 1)
+                                      + " % of the width, not " + fixed (100.0 * share, 1) + " %");
+        if (std::abs (disc.x - w / 2.0) > 0.25 || std::abs (disc.y - png.height / 2.0) > 0.25)
+            verdict.problems.add (part + " is centred on (" + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
+
+        verdict.measured.add (part + " " + fixed (disc.across, 2) + " x " + fixed (disc.down, 2)
+                              + " px = " + fixed (100.0 * disc.across / w, 1) + " % of the width, centre ("
+                              + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
+    }
+
+    std::optional<double> opaque (const std::vector<float>& values)
+    {
+        return edgeAlong (values, [] (float a) { return a < 255.0f; });
+    }
+
+    //==============================================================================
+    void checkRecess (const PngFile& png, Verdict& verdict)
     {
         // 9 px opaque rim of one exact grey, transparent from 28 px in.
         for (int y = 0; y < png.height; ++y)
@@ -179,55 +340,204 @@ namespace
             {
                 const auto fromEdge = std::min (std::min (x, y), std::min (png.width - 1 - x, png.height - 1 - y));
                 if (fromEdge < 9 && png.argb (x, y) != 0xff232222u)
-                    return checkColour (png, x, y, 0xff232222u, problems);
+                    return checkColour (png, x, y, 0xff232222u, verdict);
                 if (fromEdge >= 28 && (png.argb (x, y) >> 24) != 0)
-                    return problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is not transparent");
+                    return verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y)
+                                                 + ") is not transparent");
             }
 
-        checkColour (png, 4, 160, 0xff232222u, problems);
-        checkColour (png, 160, 160, 0, problems);
+        // The lighter line just inside the rim, on all four sides.
+        const auto last = png.width - 1 - 9;
+        for (const auto& [x, y] : { std::pair { 160, 9 }, { 160, last }, { 9, 160 }, { last, 160 } })
+            if (luma (png.argb (x, y)) <= luma (0xff232222u) + 4.0f)
+                verdict.problems.add ("no lighter line inside the rim at (" + juce::String (x) + ", " + juce::String (y)
+                                      + ")");
+
         const auto shadow = png.argb (20, 160) >> 24;
         if (shadow == 0 || shadow == 255)
-            problems.add ("no partial shadow 20 px in (alpha " + juce::String (shadow) + ")");
-        checkStretchable (png, 28, problems);
+            verdict.problems.add ("no partial shadow 20 px in (alpha " + juce::String (shadow) + ")");
+        verdict.measured.add ("rim 9 px of 0xff232222, a lighter line inside it (luma "
+                              + fixed (luma (png.argb (160, 9)), 0) + " on top, "
+                              + fixed (luma (png.argb (160, last)), 0) + " below), shadow alpha "
+                              + juce::String (shadow) + " 20 px in, transparent from 28 px in");
+        checkStretchable (png, 28, verdict);
     }
 
-    void checkCap (const PngFile& png, std::uint32_t body, juce::StringArray& problems)
+    // How many whole pixels beyond an edge along a ray anything shows.
+    int shadowReach (const PngFile& png, Way way, double edge)
     {
-        checkColour (png, png.width / 2, png.height / 2, body, problems);
-        checkStretchable (png, 22, problems);
+        const auto values = ray (png, way, alpha);
+        auto last = size_t (edge);
+        for (auto i = last; i < values.size(); ++i)
+            if (values[i] > 0.0f)
+                last = i + 1;
+        return int (last) - int (std::lround (edge));
     }
 
-    void checkGlow (const PngFile& png, juce::StringArray& problems)
+    void checkCap (const PngFile& png, std::uint32_t body, Verdict& verdict)
+    {
+        checkColour (png, png.width / 2, png.height / 2, body, verdict);
+        checkStretchable (png, 22, verdict);
+
+        // The cap's opaque body, and how far its shadow reaches beyond it
+        // along the middle lines: about 4 px, heaviest below.
+        const auto cap = extentOf (png, alpha, opaque);
+        if (! cap)
+            return verdict.problems.add ("no cap edge found");
+
+        const auto left = png.width / 2.0 - cap->left, right = png.width / 2.0 + cap->right;
+        const auto top = png.height / 2.0 - cap->up, bottom = png.height / 2.0 + cap->down;
+        const auto below = shadowReach (png, Way::down, cap->down), above = shadowReach (png, Way::up, cap->up);
+        const auto side = std::max (shadowReach (png, Way::left, cap->left), shadowReach (png, Way::right, cap->right));
+        if (below <= above || below > 8)
+            verdict.problems.add ("the shadow reaches " + juce::String (below) + " px below and " + juce::String (above)
+                                  + " px above");
+
+        verdict.measured.add ("body " + hexColour (png.argb (png.width / 2, png.height / 2)) + ", cap from x "
+                              + fixed (left) + " to " + fixed (right) + ", y " + fixed (top) + " to " + fixed (bottom)
+                              + "; shadow " + juce::String (below) + " px below, " + juce::String (side)
+                              + " px to the sides, " + juce::String (above) + " px above");
+    }
+
+    void checkScrew (const PngFile& png, Verdict& verdict)
+    {
+        checkDisc (png, "head", measure (png, Part::screwHead), 0.33, verdict);
+        checkClearBorder (png, verdict);
+    }
+
+    // The lamp's glass is what lies inside its metal rim. The rim is lighter
+    // than the glass; so is the glass's highlight, which is why the edge is
+    // looked for from the rim inwards.
+    std::optional<double> glassAlong (const std::vector<float>& values)
+    {
+        const auto metal = [] (float l) { return l > 40.0f; };
+        auto glass = values.size();
+        while (glass > 0 && ! metal (values[glass - 1]))
+            --glass; // the transparent surround and the shadow
+        while (glass > 0 && metal (values[glass - 1]))
+            --glass; // the rim
+        return glass > 0 ? edgeAlong (values, metal, glass - 1) : std::nullopt;
+    }
+
+    void checkLamp (const PngFile& png, Verdict& verdict)
+    {
+        checkDisc (png, "glass", measure (png, Part::lampGlass), 0.468, verdict);
+
+        if (const auto lamp = measure (png, Part::lamp))
+        {
+            const auto& disc = *lamp;
+            if (std::abs (disc.across - 36.0) > 1.0 || std::abs (disc.down - 36.0) > 1.0)
+                verdict.problems.add ("the lamp is " + fixed (disc.across) + " px across, not about 36");
+            verdict.measured.add ("lamp with rim " + fixed (disc.across, 2) + " x " + fixed (disc.down, 2)
+                                  + " px, centre (" + fixed (disc.x, 2) + ", " + fixed (disc.y, 2) + ")");
+        }
+        else
+            verdict.problems.add ("no lamp edge found");
+        checkClearBorder (png, verdict);
+    }
+
+    // An alpha mask: white, brightest in the middle, whose lit disc (where
+    // alpha falls through one half of full) is the lamp's glass.
+    void checkGlow (const PngFile& png, Verdict& verdict)
     {
         for (int y = 0; y < png.height; ++y)
             for (int x = 0; x < png.width; ++x)
                 if ((png.argb (x, y) >> 24) != 0 && (png.argb (x, y) & 0xffffffu) != 0xffffffu)
-                    return problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y) + ") is not white");
+                    return verdict.problems.add ("pixel (" + juce::String (x) + ", " + juce::String (y)
+                                                 + ") is not white");
 
-        if ((png.argb (24, 24) >> 24) < 240 || png.argb (0, 0) >> 24 != 0)
-            problems.add ("alpha does not fall from the centre to nothing");
+        const auto centre = png.argb (png.width / 2, png.height / 2) >> 24;
+        if (centre < 240)
+            verdict.problems.add ("alpha " + juce::String (centre) + " in the middle");
+        verdict.measured.add ("white, alpha " + juce::String (centre) + " in the middle");
+
+        checkDisc (png, "lit disc (half alpha)", measure (png, Part::glowDisc), 0.468, verdict);
+        checkClearBorder (png, verdict);
+    }
+
+    // The knob fills nearly the whole image. Its cap's edge lies where the
+    // pointer leaves a gap, between 0.90 and 1.04 of Rk, the knob radius the
+    // image is drawn at 3.2 times.
+    void checkKnob (const PngFile& png, Verdict& verdict)
+    {
+        const auto body = measure (png, Part::knob), cap = measure (png, Part::knobCap);
+        if (! body || ! cap)
+            return verdict.problems.add ("no knob edge found");
+
+        const auto& knob = *body;
+        const auto& top = *cap;
+        const auto w = double (png.width), rk = w / 3.2;
+        if (knob.across / w < 0.85 || std::abs (knob.x - w / 2.0) > 0.25 || std::abs (knob.y - png.height / 2.0) > 0.25)
+            verdict.problems.add ("the knob is " + fixed (knob.across) + " px across, centred on (" + fixed (knob.x, 2)
+                                  + ", " + fixed (knob.y, 2) + ")");
+        for (const auto d : { top.across, top.down })
+            if (d / 2.0 < 0.90 * rk - 0.5 || d / 2.0 > 1.04 * rk + 0.5)
+                verdict.problems.add ("the cap's edge is at " + fixed (d / 2.0 / rk, 3) + " Rk");
+
+        verdict.measured.add ("knob " + fixed (knob.across, 1) + " x " + fixed (knob.down, 1)
+                              + " px = " + fixed (100.0 * knob.across / w, 1) + " % of the width, centre ("
+                              + fixed (knob.x, 2) + ", " + fixed (knob.y, 2) + ")");
+        verdict.measured.add ("cap edge at " + fixed (top.across / 2.0 / rk, 3) + " x " + fixed (top.down / 2.0 / rk, 3)
+                              + " Rk");
+        // Its soft shadow just reaches the bottom edge.
+        checkClearBorder (png, verdict, 12);
     }
 
     struct Rule
     {
         const char* file;
-        std::function<void (const PngFile&, juce::StringArray&)> check;
+        std::function<void (const PngFile&, Verdict&)> check;
     };
 
     const Rule rules[] = {
-        { "rack_plate.png",  checkSeamless },
+        { "rack_plate.png",  [] (auto& png, auto& verdict) { checkSeamless (png, verdict); checkStreaks (png, verdict); } },
         { "powder.png",      checkSeamless },
+        { "screw.png",       checkScrew },
         { "recess2.png",     checkRecess },
-        { "button_up.png",   [] (auto& png, auto& problems) { checkCap (png, 0xff2d2d2fu, problems); } },
-        { "button_down.png", [] (auto& png, auto& problems) { checkCap (png, 0xff272728u, problems); } },
+        { "rack_knob.png",   checkKnob },
+        { "button_up.png",   [] (auto& png, auto& verdict) { checkCap (png, 0xff2d2d2fu, verdict); } },
+        { "button_down.png", [] (auto& png, auto& verdict) { checkCap (png, 0xff272728u, verdict); } },
+        { "lamp_off.png",    checkLamp },
         { "lamp_glow.png",   checkGlow },
     };
 }
 
-juce::StringArray checkArtwork (const juce::File& file, int width, int height, bool withAlpha)
+std::optional<Round> measure (const PngFile& png, Part part)
 {
-    juce::StringArray problems;
+    const auto extent = [&]
+    {
+        switch (part)
+        {
+            case Part::screwHead:
+            case Part::lamp:
+            case Part::knob:
+                return extentOf (png, alpha, opaque);
+            case Part::lampGlass:
+                return extentOf (png, luma, glassAlong);
+            case Part::glowDisc:
+                return extentOf (png, alpha, [] (const auto& values) { return levelAlong (values, 127.5f); });
+            case Part::knobCap:
+                return extentOf (png, luma,
+                                 [] (const auto& values)
+                                 { return edgeAlong (values, [] (float l) { return l < 70.0f; }); });
+        }
+        return std::optional<Extent>();
+    }();
+    if (! extent)
+        return {};
+
+    // The two middle rows lie half a pixel either side of the centre, so each
+    // chord is a little shorter than the diameter.
+    const auto diameter = [] (double chord) { return 2.0 * std::sqrt (chord * chord / 4.0 + 0.25); };
+    return Round { png.width / 2 + (extent->right - extent->left) / 2.0,
+                   png.height / 2 + (extent->down - extent->up) / 2.0, diameter (extent->right + extent->left),
+                   diameter (extent->down + extent->up) };
+}
+
+Verdict checkArtwork (const juce::File& file, int width, int height, bool withAlpha)
+{
+    Verdict verdict;
+    auto& problems = verdict.problems;
 
     // JUCE must read it back as the editor will.
     juce::FileInputStream stream (file);
@@ -241,23 +551,24 @@ juce::StringArray checkArtwork (const juce::File& file, int width, int height, b
     if (png.error.isNotEmpty())
     {
         problems.add (png.error);
-        return problems;
+        return verdict;
     }
-
-    if (png.width != width || png.height != height)
-        problems.add ("header says " + juce::String (png.width) + " x " + juce::String (png.height));
-    if (png.colourType != (withAlpha ? 6 : 2))
-        problems.add ("colour type " + juce::String (png.colourType));
 
     const auto limit = file.getFileName() == "powder.png" ? 1536 * 1024 : 1024 * 1024;
     if (file.getSize() > limit)
         problems.add ("file is " + juce::String (file.getSize() / 1024) + " KiB");
 
-    for (const auto& rule : rules)
-        if (file.getFileName() == rule.file)
-            rule.check (png, problems);
+    // The rules read pixels at places that only exist in the intended layout.
+    if (png.width != width || png.height != height)
+        problems.add ("header says " + juce::String (png.width) + " x " + juce::String (png.height));
+    else if (png.colourType != (withAlpha ? 6 : 2))
+        problems.add ("colour type " + juce::String (png.colourType));
+    else
+        for (const auto& rule : rules)
+            if (file.getFileName() == rule.file)
+                rule.check (png, verdict);
 
-    return problems;
+    return verdict;
 }
 
 } // namespace art

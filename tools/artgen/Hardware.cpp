@@ -97,23 +97,28 @@ namespace
     };
 }
 
+// The rack slot draws this image 6 / 0.33 px wide so that the head, 33 % of
+// the width, shows 6 px across. The head is shaded in model units of a 21.5
+// unit radius, so its dome, bevel, slot and rings keep their proportions.
 juce::Image paintScrew()
 {
     constexpr int size = 56;
-    constexpr float c = 28.0f, radius = 21.5f, bevel = 3.2f, slotHalf = 2.5f, slotAngle = -0.62f;
+    constexpr float c = 28.0f, radius = 0.33f * float (size) / 2.0f;
+    constexpr float unit = 21.5f / radius; // model units per pixel
+    constexpr float bevel = 3.2f, slotHalf = 2.5f, slotAngle = -0.62f, edge = 21.5f;
     const Rings rings (0x5c3e4u);
 
     const auto slotAcrossX = -std::sin (slotAngle), slotAcrossY = std::cos (slotAngle);
 
-    auto head = supersampled (size, size, 4, [&] (float x, float y)
+    const auto shadeHead = [&] (float x, float y)
     {
-        const auto dx = x - c, dy = y - c;
+        const auto dx = (x - c) * unit, dy = (y - c) * unit;
         const auto r = std::sqrt (dx * dx + dy * dy);
-        if (r > radius)
+        if (r > edge)
             return Rgba {};
 
         // Low dome, then a rounded edge falling away steeply.
-        const auto domeEdge = radius - bevel;
+        const auto domeEdge = edge - bevel;
         const auto tilt = r < domeEdge ? 0.42f * r / domeEdge
                                        : mix (0.42f, 1.35f, std::pow ((r - domeEdge) / bevel, 1.4f));
         auto colour = shade (silver, radialNormal (dx, dy, r, tilt));
@@ -127,9 +132,12 @@ juce::Image paintScrew()
         }
 
         return solid (colour);
-    });
+    };
+    const auto head = supersampled (size, size, 6, shadeHead);
 
-    auto canvas = dropShadow (size, c, c, radius + 0.5f, 1.8f, 1.4f, 1.0f);
+    // The head sits in a countersink: its shadow is tucked under it and shows
+    // only below, so the head's edge is where the image turns transparent.
+    auto canvas = dropShadow (size, c, c, radius - 0.5f, 0.6f, 0.9f, 1.0f);
     canvas.paintOver (head);
     return toImage (canvas, true, 0.4f, 21);
 }
@@ -247,63 +255,75 @@ juce::Image paintBronzeKnob()
                         36, 0.22f, true, 0xb40a5u });
 }
 
+// The lamp button draws both lamp images d / 0.468 wide so that the central
+// 46.8 % of the width, the glass, comes out d wide; the metal rim lies outside
+// it. The glow's alpha falls through one half exactly at the glass's edge.
+constexpr int lampSize = 48;
+constexpr float lampCentre = 24.0f, glassRadius = 0.468f * float (lampSize) / 2.0f;
+
 juce::Image paintLampOff()
 {
-    constexpr int size = 48;
-    constexpr float c = 24.0f, outer = 18.0f, inner = 14.4f, lens = 13.4f;
+    constexpr float c = lampCentre, outer = 18.0f;
+    constexpr float unit = 13.4f / glassRadius; // lens model units per pixel
     const auto glass = hex (0x2c1509);
+    const auto light = panelLight();
 
-    auto lamp = supersampled (size, size, 4, [&] (float x, float y)
+    const auto shadeLamp = [&] (float x, float y)
     {
         const auto dx = x - c, dy = y - c;
         const auto r = std::sqrt (dx * dx + dy * dy);
         if (r > outer)
             return Rgba {};
 
-        if (r > inner)
+        if (r >= glassRadius)
         {
-            // Rounded metal rim, a quarter torus each side of its crest.
-            const auto t = (r - inner) / (outer - inner);
-            return solid (shade (silver, radialNormal (dx, dy, r, (t - 0.45f) * 2.3f)));
+            // Turned bezel: a conical chamfer down to the glass, a flat crest
+            // with a machined sheen, and a rounded outer edge.
+            const auto t = (r - glassRadius) / (outer - glassRadius);
+            const auto chamfer = -0.85f * (1.0f - smoothstep (0.3f, 0.45f, t));
+            const auto rounded = 1.3f * std::pow (smoothstep (0.6f, 1.0f, t), 1.3f);
+            auto colour = shade (silver, radialNormal (dx, dy, r, chamfer + rounded));
+            const auto crest = smoothstep (0.4f, 0.5f, t) * (1.0f - smoothstep (0.6f, 0.8f, t));
+            colour = colour + hex (0xffffff) * (0.10f * crest * turnedHighlight (dx, dy, r, 12.0f));
+            return solid (colour);
         }
 
-        if (r > lens)
-            return solid (hex (0x0b0a0a));
-
-        // Unlit lens: darker towards its edge, faint Fresnel rings, a glossy
-        // highlight up left and light bounced inside it down right.
-        const auto t = r / lens;
-        const auto n = radialNormal (dx, dy, r, 0.75f * t);
-        const auto light = panelLight();
-        auto colour = glass * (0.35f + 0.65f * (1.0f - t * t)) * (1.0f + 0.06f * std::sin (r * 2.2f));
-        const auto bounce = -(dx * light.x + dy * light.y) / lens;
+        // Unlit lens, shaped in model units of a 13.4 unit radius: darker
+        // towards its edge, faint Fresnel rings, a glossy highlight up left and
+        // light bounced inside it down right.
+        const auto u = dx * unit, v = dy * unit, ru = r * unit;
+        const auto t = r / glassRadius;
+        const auto n = radialNormal (u, v, ru, 0.75f * t);
+        auto colour = glass * (0.35f + 0.65f * (1.0f - t * t)) * (1.0f + 0.06f * std::sin (ru * 2.2f));
+        const auto bounce = -(u * light.x + v * light.y) / 13.4f;
         colour = colour + hex (0xff9a40) * (0.10f * smoothstep (0.55f, 0.95f, t) * smoothstep (0.2f, -0.7f, bounce));
         colour = colour + hex (0xffffff) * (0.9f * std::pow (std::max (0.0f, dot (n, halfVector (light))), 90.0f));
 
-        const auto hx = (dx + 4.2f) / 5.0f, hy = (dy + 6.4f) / 2.6f;
+        const auto hx = (u + 4.2f) / 5.0f, hy = (v + 6.4f) / 2.6f;
         colour = colour + hex (0xffffff) * (0.16f * (1.0f - smoothstep (0.5f, 1.0f, std::sqrt (hx * hx + hy * hy))));
         return solid (colour);
-    });
+    };
+    const auto lamp = supersampled (lampSize, lampSize, 8, shadeLamp);
 
-    auto canvas = dropShadow (size, c, c, outer, 1.5f, 1.3f, 0.9f);
+    auto canvas = dropShadow (lampSize, c, c, outer, 1.5f, 1.3f, 0.9f);
     canvas.paintOver (lamp);
     return toImage (canvas, true, 0.4f, 24);
 }
 
 juce::Image paintLampGlow()
 {
-    constexpr int size = 48;
-    constexpr float c = 24.0f;
-    Canvas canvas (size, size);
+    Canvas canvas (lampSize, lampSize);
 
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
+    for (int y = 0; y < lampSize; ++y)
+        for (int x = 0; x < lampSize; ++x)
         {
-            const auto dx = float (x) + 0.5f - c, dy = float (y) + 0.5f - c;
+            const auto dx = float (x) + 0.5f - lampCentre, dy = float (y) + 0.5f - lampCentre;
             const auto r = std::sqrt (dx * dx + dy * dy);
-            // A bright core over a wide halo that reaches zero inside the image.
-            const auto halo = std::pow (std::max (0.0f, 1.0f - r / 23.5f), 2.2f);
-            const auto a = clamp01 (0.62f * std::exp (-(r * r) / (7.5f * 7.5f)) + 0.38f * halo);
+            // Full over the glass, one half at its edge, then a soft spill over
+            // the rim, gone well before the image's edge: the halo is drawn
+            // 1.7 times larger and must stay on the button.
+            const auto disc = 1.0f / (1.0f + std::pow (r / glassRadius, 8.0f));
+            const auto a = disc * (1.0f - smoothstep (15.0f, 21.0f, r));
             canvas.at (x, y) = solid (hex (0xffffff), a);
         }
 

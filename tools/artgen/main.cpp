@@ -94,15 +94,20 @@ int main (int argc, char** argv)
         }
 
         const auto png = art::readPng (file);
-        const auto problems = art::checkArtwork (file, artwork.width, artwork.height, artwork.alpha);
-        failed = failed || ! problems.isEmpty();
+        const auto verdict = art::checkArtwork (file, artwork.width, artwork.height, artwork.alpha);
+        failed = failed || ! verdict.problems.isEmpty();
 
-        std::cout << juce::String (artwork.file).paddedRight (' ', 16)
-                  << juce::String (png.width).paddedLeft (' ', 5) << " x " << juce::String (png.height).paddedRight (' ', 5)
-                  << (png.colourType == 6 ? "RGBA" : png.colourType == 2 ? "RGB " : "?   ")
+        std::cout << juce::String (artwork.file).paddedRight (' ', 16) << juce::String (png.width).paddedLeft (' ', 5)
+                  << " x " << juce::String (png.height).paddedRight (' ', 5)
+                  << (png.colourType == 6   ? "RGBA"
+                      : png.colourType == 2 ? "RGB "
+                                            : "?   ")
                   << "  depth " << png.bitDepth << "  interlace " << png.interlace
                   << juce::String (file.getSize()).paddedLeft (' ', 9) << " bytes  "
-                  << (problems.isEmpty() ? juce::String ("ok") : problems.joinIntoString ("; ")) << "\n";
+                  << (verdict.problems.isEmpty() ? juce::String ("ok") : verdict.problems.joinIntoString ("; "))
+                  << "\n";
+        for (const auto& fact : verdict.measured)
+            std::cout << "    " << fact << "\n";
     }
 
     return failed ? 1 : 0;

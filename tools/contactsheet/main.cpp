@@ -1,5 +1,7 @@
 // zovra_contact_sheet OUT.png draws the contact sheet;
 // zovra_contact_sheet --editor OUT.png renders the plug-in window as a host shows it.
+// --scale S draws either at S physical pixels per pixel, as on a display of that
+// density (2 for a Retina Mac or a Linux desktop at 200 %).
 #include "Sheet.h"
 
 #include "EditorColours.h"
@@ -16,13 +18,15 @@ void sheet::heading (juce::Graphics& g, juce::Rectangle<int> area, const juce::S
 
 namespace
 {
-juce::Image contactSheet()
+juce::Image contactSheet (float scale)
 {
-    juce::Image image (juce::Image::ARGB, sheet::width, sheet::kitHeight + sheet::controlsHeight + sheet::scopeHeight,
-                       true, juce::SoftwareImageType());
+    const auto height = sheet::kitHeight + sheet::controlsHeight + sheet::scopeHeight;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) sheet::width * scale),
+                       juce::roundToInt ((float) height * scale), true, juce::SoftwareImageType());
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
     g.fillAll (juce::Colour (0xff303030));
-    juce::Rectangle<int> area (0, 0, sheet::width, image.getHeight());
+    juce::Rectangle<int> area (0, 0, sheet::width, height);
     sheet::drawKit (g, area.removeFromTop (sheet::kitHeight));
     sheet::drawControls (g, area.removeFromTop (sheet::controlsHeight));
     sheet::drawScopeAndPresets (g, area.removeFromTop (sheet::scopeHeight));
@@ -30,7 +34,7 @@ juce::Image contactSheet()
 }
 
 // The window after two seconds of partly correlated noise at width 140 %.
-juce::Image editorWindow()
+juce::Image editorWindow (float scale)
 {
     WidthProcessor processor;
     auto* width = processor.apvts.getParameter ("width");
@@ -52,29 +56,43 @@ juce::Image editorWindow()
         processor.processBlock (block, midi);
     }
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const bool editor = argc == 3 && juce::String (argv[1]) == "--editor";
-    if (argc != 2 && ! editor)
+    auto editor = false, understood = true;
+    auto scale = 1.0f;
+    juce::String outName;
+    for (int i = 1; i < argc; ++i)
     {
-        std::fprintf (stderr, "usage: zovra_contact_sheet OUT.png | --editor OUT.png\n");
+        const juce::String word (argv[i]);
+        if (word == "--editor")
+            editor = true;
+        else if (word == "--scale" && i + 1 < argc)
+            scale = juce::String (argv[++i]).getFloatValue();
+        else if (outName.isEmpty() && ! word.startsWith ("--"))
+            outName = word;
+        else
+            understood = false;
+    }
+    if (! understood || outName.isEmpty() || scale < 0.5f || scale > 4.0f)
+    {
+        std::fprintf (stderr, "usage: zovra_contact_sheet [--editor] [--scale 0.5 to 4] OUT.png\n");
         return 1;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     ui::setSkin (kEditorSkin); // the sheet shows the parts as the editor skins them
-    const auto image = editor ? editorWindow() : contactSheet();
+    const auto image = editor ? editorWindow (scale) : contactSheet (scale);
 
-    juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[argc - 1]));
+    juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (outName);
     out.deleteFile();
     juce::FileOutputStream stream (out);
     if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
     {
-        std::fprintf (stderr, "zovra_contact_sheet: cannot write %s\n", argv[argc - 1]);
+        std::fprintf (stderr, "zovra_contact_sheet: cannot write %s\n", outName.toRawUTF8());
         return 1;
     }
     std::printf ("%s\n", out.getFullPathName().toRawUTF8());

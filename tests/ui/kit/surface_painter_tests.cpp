@@ -59,29 +59,111 @@ TEST (Rack, SlotsSitInTheCornersAndAtMidHeightOnTallPanels)
         EXPECT_EQ (normal.getPixelAt (x, y).getAlpha(), 255);
 }
 
-// Under the wash, the texture is the plate tiled at half size from (-137, -61).
-TEST (Rack, PlateTextureIsTheTiledPlate)
+namespace
+{
+// A context scaled as on a display of that pixel density, as the window's
+// peer or a snapshot sets it up.
+juce::Image paintAt (float scale, int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    kit::installEditorSkin();
+    const auto scaled = [&] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (scale));
+        draw (g);
+    };
+    return kit::paint (juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), scaled);
+}
+
+// The rack's light wash, over whatever texture is already there.
+void wash (juce::Graphics& g, int width, int height)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x0d), 0.0f, 0.0f,
+                                             juce::Colours::black.withAlpha ((juce::uint8) 0x4c), 0.3f * (float) width,
+                                             (float) height, false));
+    g.fillRect (0, 0, width, height);
+}
+
+// The rack as the tests below paint it.
+void rack600x300 (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 600, 300 }); }
+
+// Compares every few pixels between the rack slot columns; the sum of the
+// three channel differences stays within rounding.
+void expectSamePlate (const juce::Image& painted, const juce::Image& expected, float scale, const juce::String& label)
+{
+    const auto from = juce::roundToInt (40.0f * scale), to = painted.getWidth() - from;
+    for (int y = 10; y < painted.getHeight() - 10; y += 7)
+        for (int x = from; x < to; x += 5)
+        {
+            const auto a = painted.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+            ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                           + std::abs (a.getBlue() - b.getBlue()),
+                       3)
+                << label << " at " << x << "," << y;
+        }
+}
+} // namespace
+
+// Under the wash, the texture is the plate tiled at half size from (-137, -61),
+// at every pixel density the window may be drawn at.
+TEST (Rack, PlateTextureIsTheTiledPlateAtEveryScale)
 {
     const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
-    for (int pass = 0; pass < 2; ++pass) // the second paint uses what the first one cached
+    const auto tiledPlate = [&] (juce::Graphics& g)
     {
-        const auto rackImage = rack (600, 300);
-        const auto washed = kit::paint (600, 300, [&] (juce::Graphics& g) {
-            art::tile (g, plate, { 0.0f, 0.0f, 600.0f, 300.0f }, { -137.0f, -61.0f });
-            g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x0d), 0.0f, 0.0f,
-                                                     juce::Colours::black.withAlpha ((juce::uint8) 0x4c), 180.0f,
-                                                     300.0f, false));
-            g.fillRect (0, 0, 600, 300);
-        });
-        for (int y = 10; y < 290; y += 7)
-            for (int x = 40; x < 560; x += 5)
+        art::tile (g, plate, { 0.0f, 0.0f, 600.0f, 300.0f }, { -137.0f, -61.0f });
+        wash (g, 600, 300);
+    };
+    for (const auto scale : { 1.0f, 2.0f, 1.5f, 1.0f, 2.0f }) // repeats use what earlier paints cached
+    {
+        const auto painted = paintAt (scale, 600, 300, rack600x300);
+        const auto tiled = paintAt (scale, 600, 300, tiledPlate);
+        expectSamePlate (painted, tiled, scale, "scale " + juce::String (scale));
+    }
+}
+
+// At 2x every physical pixel is one pixel of the art, none resampled: the
+// texture is as sharp as the art is.
+TEST (Rack, PlateAtTwiceTheDensityShowsEveryArtPixel)
+{
+    const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    ASSERT_TRUE (plate.isValid());
+
+    auto expected = juce::Image (juce::Image::ARGB, 1200, 600, true, juce::SoftwareImageType());
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            expected.setPixelAt (x, y,
+                                 plate.getPixelAt ((x + 2 * 137) % plate.getWidth(), (y + 2 * 61) % plate.getHeight()));
+    {
+        juce::Graphics g (expected);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        wash (g, 600, 300);
+    }
+
+    const auto painted = paintAt (2.0f, 600, 300, rack600x300);
+    expectSamePlate (painted, expected, 2.0f, "scale 2");
+}
+
+// Each slot shows a screw head 6 px across, a faint glint in the dark slot:
+// counted along the row through the screw's centre, 2 px below the slot's.
+TEST (Rack, ScrewsShowSixPixelsAcrossInTheirSlots)
+{
+    const auto rack = [] (juce::Graphics& g) { ui::paintRack (g, { 0, 0, 300, 200 }); };
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto image = paintAt (scale, 300, 200, rack);
+        for (const auto slot : { juce::Point<float> { 18.0f, 30.0f }, { 282.0f, 170.0f } })
+        {
+            const auto y = juce::roundToInt ((slot.y + 2.0f) * scale);
+            int lit = 0;
+            for (auto x = juce::roundToInt ((slot.x - 6.5f) * scale); x < juce::roundToInt ((slot.x + 6.5f) * scale);
+                 ++x)
             {
-                const auto a = rackImage.getPixelAt (x, y), b = washed.getPixelAt (x, y);
-                ASSERT_LE (std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                               + std::abs (a.getBlue() - b.getBlue()),
-                           3)
-                    << x << "," << y;
+                const auto c = image.getPixelAt (x, y);
+                lit += c.getRed() + c.getGreen() + c.getBlue() > 0x06 + 0x06 + 0x07 + 6;
             }
+            EXPECT_NEAR ((float) lit, 6.0f * scale, scale)
+                << "scale " << scale << ", slot at " << slot.x << "," << slot.y;
+        }
     }
 }
 
