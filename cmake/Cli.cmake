@@ -11,6 +11,9 @@ add_executable(zovra-width
     tools/cli/Plot.cpp
     tools/cli/Progress.cpp)
 target_link_libraries(zovra-width PRIVATE zovra_plugin_code zovra_warnings)
+# Only main.cpp sees the commit, so a new commit recompiles one file.
+set_source_files_properties(tools/cli/main.cpp PROPERTIES
+    COMPILE_DEFINITIONS "ZOVRA_VERSION=\"${ZOVRA_VERSION}\";ZOVRA_COMMIT=\"${ZOVRA_COMMIT}\"")
 
 # scripts/build.sh installs it beside the Standalone app.
 add_dependencies(install-plugins zovra-width)
