@@ -36,7 +36,8 @@ if(ZOVRA_BUILD_TESTS)
     if(UNIX AND NOT APPLE)
         target_link_libraries(cli_tests PRIVATE util) # forkpty
     endif()
-    target_compile_definitions(cli_tests PRIVATE ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>")
+    target_compile_definitions(cli_tests PRIVATE ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>"
+        ZOVRA_EXPECTED_VERSION="${ZOVRA_VERSION}")
     add_dependencies(cli_tests zovra-width)
     gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
 endif()
