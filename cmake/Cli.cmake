@@ -11,6 +11,9 @@ add_executable(zovra-width
     tools/cli/Plot.cpp
     tools/cli/Progress.cpp)
 target_link_libraries(zovra-width PRIVATE zovra_plugin_code zovra_warnings)
+# Only main.cpp sees the commit, so a new commit recompiles one file.
+set_source_files_properties(tools/cli/main.cpp PROPERTIES
+    COMPILE_DEFINITIONS "ZOVRA_VERSION=\"${ZOVRA_VERSION}\";ZOVRA_COMMIT=\"${ZOVRA_COMMIT}\"")
 
 # scripts/build.sh installs it beside the Standalone app.
 add_dependencies(install-plugins zovra-width)
@@ -33,7 +36,8 @@ if(ZOVRA_BUILD_TESTS)
     if(UNIX AND NOT APPLE)
         target_link_libraries(cli_tests PRIVATE util) # forkpty
     endif()
-    target_compile_definitions(cli_tests PRIVATE ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>")
+    target_compile_definitions(cli_tests PRIVATE ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>"
+        ZOVRA_EXPECTED_VERSION="${ZOVRA_VERSION}")
     add_dependencies(cli_tests zovra-width)
     gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
 endif()

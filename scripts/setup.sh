@@ -8,7 +8,7 @@ PACKAGES=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
   libxinerama-dev libxext-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   libflac-dev libvorbis-dev libogg-dev lv2-dev liblilv-dev lilv-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
   clang libclang-rt-14-dev valgrind
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   ardour ladspa-sdk clang-format

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 using namespace clitest;
 
@@ -234,5 +235,18 @@ TEST (CliHelp, ListsEveryParameterAndPreset)
     }
     for (int i = 0; i < processor.getNumPrograms(); ++i)
         EXPECT_NE (result.out.find (processor.getProgramName (i).toStdString()), std::string::npos) << i;
+}
+} // namespace
+
+namespace
+{
+// Packages are named from this line, so it must carry the project's version.
+TEST (CliHelp, VersionNamesTheProjectVersionAndCommit)
+{
+    Scratch scratch;
+    const auto result = run (scratch.dir, { "--version" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const std::regex line ("zovra-width " + std::string (ZOVRA_EXPECTED_VERSION) + R"( \(commit ([0-9a-f]{7,}|unknown)\)\n)");
+    EXPECT_TRUE (std::regex_match (result.out, line)) << result.out;
 }
 } // namespace

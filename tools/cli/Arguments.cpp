@@ -140,6 +140,8 @@ Arguments parseArguments (const juce::StringArray& args, const juce::File& worki
     const auto& command = args[0];
     if (command == "help" || args.contains ("--help") || args.contains ("-h"))
         result.command = Command::help;
+    else if (command == "--version" || command == "version")
+        result.command = Command::version;
     else if (command == "render")
     {
         result.command = Command::render;

@@ -40,6 +40,7 @@ struct AnalyzeOptions
 enum class Command
 {
     help,
+    version,
     render,
     analyze
 };

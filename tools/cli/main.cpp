@@ -24,7 +24,8 @@ juce::String usage()
          << "usage:\n"
          << "  zovra-width render IN OUT [--preset NAME|INDEX] [--set id=value ...] [--block N]\n"
          << "  zovra-width analyze IN [PROCESSED] [--json] [--plot FILE.png]\n"
-         << "  zovra-width --help\n\n"
+         << "  zovra-width --help\n"
+         << "  zovra-width --version\n\n"
          << "render   reads WAV, AIFF or FLAC and writes OUT in the same format, bit depth and sample\n"
          << "         rate; mono files come out stereo. --preset loads a factory preset, then each --set\n"
          << "         gives one parameter a plain value, in order. --block is the processing block size\n"
@@ -57,6 +58,10 @@ int run (const juce::StringArray& args)
     {
         case cli::Command::help:
             print (usage());
+            return 0;
+
+        case cli::Command::version:
+            print (juce::String ("zovra-width ") + ZOVRA_VERSION + " (commit " + ZOVRA_COMMIT + ")\n");
             return 0;
 
         case cli::Command::render:
