@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite (editor tests need a display,
 # so the suite runs under a virtual X server), then the real hosts (pluginval,
-# Ardour), then the sanitizer, fuzzing and thread-safety runs.
+# Ardour) and the packages, then the sanitizer, fuzzing and thread-safety runs.
 # ZOVRA_SKIP_HOSTS=1 leaves out the real hosts, ZOVRA_SKIP_SANITIZERS=1 the
 # instrumented runs.
 set -euo pipefail
@@ -32,6 +32,8 @@ if [ -n "$validator_job" ] && ! wait "$validator_job"; then
 fi
 if [ "${ZOVRA_SKIP_HOSTS:-0}" != 1 ]; then
     "$root/scripts/hosts.sh"
+    # The Debian package and the archive, installed and removed as a user would.
+    ZOVRA_BUILD_DIR="$build" "$root/scripts/package_test.sh"
 fi
 
 if [ "${ZOVRA_SKIP_SANITIZERS:-0}" != 1 ]; then
