@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace art
+namespace artgen
 {
 
 float Field::wrapped (int x, int y) const
@@ -244,4 +244,4 @@ juce::Image toImage (const Canvas& canvas, bool withAlpha, float dither, std::ui
     return image;
 }
 
-} // namespace art
+} // namespace artgen

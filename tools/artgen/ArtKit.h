@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-namespace art
+namespace artgen
 {
 
 constexpr float pi = 3.14159265358979f;
@@ -218,4 +218,4 @@ Canvas shadowOf (const Field& shape, float sigma, float offsetX, float offsetY, 
 // soft gradients but would break nine-slice borders, so those pass 0.
 juce::Image toImage (const Canvas&, bool withAlpha, float dither = 0.0f, std::uint32_t seed = 1);
 
-} // namespace art
+} // namespace artgen

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace art
+namespace artgen
 {
 
 namespace
@@ -571,4 +571,4 @@ Verdict checkArtwork (const juce::File& file, int width, int height, bool withAl
     return verdict;
 }
 
-} // namespace art
+} // namespace artgen

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace art
+namespace artgen
 {
 
 // A PNG decoded without JUCE's image classes, so colours are exactly the
@@ -57,4 +57,4 @@ struct Verdict
 
 Verdict checkArtwork (const juce::File&, int width, int height, bool withAlpha);
 
-} // namespace art
+} // namespace artgen

@@ -5,7 +5,7 @@
 #include "ArtKit.h"
 #include "Painters.h"
 
-namespace art
+namespace artgen
 {
 
 namespace
@@ -330,4 +330,4 @@ juce::Image paintLampGlow()
     return toImage (canvas, true);
 }
 
-} // namespace art
+} // namespace artgen

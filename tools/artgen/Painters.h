@@ -4,7 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace art
+namespace artgen
 {
 
 // Textures.cpp
@@ -27,4 +27,4 @@ juce::Image paintBezel();
 juce::Image paintGlass();
 juce::Image paintMeterGlow();
 
-} // namespace art
+} // namespace artgen

@@ -6,7 +6,7 @@
 #include "ArtKit.h"
 #include "Painters.h"
 
-namespace art
+namespace artgen
 {
 
 juce::Image paintRecess()
@@ -223,4 +223,4 @@ juce::Image paintMeterGlow()
     return toImage (canvas, true, 0.8f, 33);
 }
 
-} // namespace art
+} // namespace artgen

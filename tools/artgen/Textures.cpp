@@ -3,7 +3,7 @@
 #include "ArtKit.h"
 #include "Painters.h"
 
-namespace art
+namespace artgen
 {
 
 juce::Image paintRackPlate()
@@ -154,4 +154,4 @@ juce::Image paintWood()
     return toImage (canvas, false, 0.6f, 13);
 }
 
-} // namespace art
+} // namespace artgen

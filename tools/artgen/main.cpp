@@ -22,20 +22,20 @@ namespace
     };
 
     const Artwork artworks[] = {
-        { "rack_plate.png",  512,  256,  false, art::paintRackPlate },
-        { "screw.png",       56,   56,   true,  art::paintScrew },
-        { "recess2.png",     320,  320,  true,  art::paintRecess },
-        { "rack_knob.png",   320,  320,  true,  art::paintRackKnob },
-        { "button_up.png",   200,  64,   true,  art::paintButtonUp },
-        { "button_down.png", 200,  64,   true,  art::paintButtonDown },
-        { "lamp_off.png",    48,   48,   true,  art::paintLampOff },
-        { "lamp_glow.png",   48,   48,   true,  art::paintLampGlow },
-        { "bezel.png",       240,  180,  true,  art::paintBezel },
-        { "glass.png",       512,  320,  true,  art::paintGlass },
-        { "meterglow.png",   512,  320,  true,  art::paintMeterGlow },
-        { "knob3d.png",      400,  400,  true,  art::paintBronzeKnob },
-        { "powder.png",      1024, 1024, false, art::paintPowder },
-        { "wood2.png",       96,   1600, false, art::paintWood },
+        { "rack_plate.png",  512,  256,  false, artgen::paintRackPlate },
+        { "screw.png",       56,   56,   true,  artgen::paintScrew },
+        { "recess2.png",     320,  320,  true,  artgen::paintRecess },
+        { "rack_knob.png",   320,  320,  true,  artgen::paintRackKnob },
+        { "button_up.png",   200,  64,   true,  artgen::paintButtonUp },
+        { "button_down.png", 200,  64,   true,  artgen::paintButtonDown },
+        { "lamp_off.png",    48,   48,   true,  artgen::paintLampOff },
+        { "lamp_glow.png",   48,   48,   true,  artgen::paintLampGlow },
+        { "bezel.png",       240,  180,  true,  artgen::paintBezel },
+        { "glass.png",       512,  320,  true,  artgen::paintGlass },
+        { "meterglow.png",   512,  320,  true,  artgen::paintMeterGlow },
+        { "knob3d.png",      400,  400,  true,  artgen::paintBronzeKnob },
+        { "powder.png",      1024, 1024, false, artgen::paintPowder },
+        { "wood2.png",       96,   1600, false, artgen::paintWood },
     };
 
     bool write (const Artwork& artwork, const juce::File& file)
@@ -93,8 +93,8 @@ int main (int argc, char** argv)
             continue;
         }
 
-        const auto png = art::readPng (file);
-        const auto verdict = art::checkArtwork (file, artwork.width, artwork.height, artwork.alpha);
+        const auto png = artgen::readPng (file);
+        const auto verdict = artgen::checkArtwork (file, artwork.width, artwork.height, artwork.alpha);
         failed = failed || ! verdict.problems.isEmpty();
 
         std::cout << juce::String (artwork.file).paddedRight (' ', 16) << juce::String (png.width).paddedLeft (' ', 5)

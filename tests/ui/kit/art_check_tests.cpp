@@ -121,29 +121,29 @@ TEST (ArtChecks, RoundPartsAreMeasuredToAFractionOfAPixel)
     {
         const char* what;
         juce::Image image;
-        art::Part part;
+        artgen::Part part;
         double diameter, x, y;
     };
     const Case cases[] = {
-        { "screw head, 33 %", screw (9.24f), art::Part::screwHead, 18.48, 28.0, 28.0 },
-        { "screw head, 77 %", screw (21.5f), art::Part::screwHead, 43.0, 28.0, 28.0 },
-        { "screw head off centre", screw (9.24f, { 29.0f, 28.0f }), art::Part::screwHead, 18.48, 29.0, 28.0 },
-        { "lamp glass, 46.8 %", lamp (11.232f), art::Part::lampGlass, 22.464, 24.0, 24.0 },
-        { "lamp glass, 58 %", lamp (13.92f), art::Part::lampGlass, 27.84, 24.0, 24.0 },
-        { "lamp with its rim", lamp (11.232f), art::Part::lamp, 36.0, 24.0, 24.0 },
-        { "glow, 46.8 %", glow (11.232f), art::Part::glowDisc, 22.464, 24.0, 24.0 },
-        { "glow, 26 %", glow (6.24f), art::Part::glowDisc, 12.48, 24.0, 24.0 },
+        { "screw head, 33 %", screw (9.24f), artgen::Part::screwHead, 18.48, 28.0, 28.0 },
+        { "screw head, 77 %", screw (21.5f), artgen::Part::screwHead, 43.0, 28.0, 28.0 },
+        { "screw head off centre", screw (9.24f, { 29.0f, 28.0f }), artgen::Part::screwHead, 18.48, 29.0, 28.0 },
+        { "lamp glass, 46.8 %", lamp (11.232f), artgen::Part::lampGlass, 22.464, 24.0, 24.0 },
+        { "lamp glass, 58 %", lamp (13.92f), artgen::Part::lampGlass, 27.84, 24.0, 24.0 },
+        { "lamp with its rim", lamp (11.232f), artgen::Part::lamp, 36.0, 24.0, 24.0 },
+        { "glow, 46.8 %", glow (11.232f), artgen::Part::glowDisc, 22.464, 24.0, 24.0 },
+        { "glow, 26 %", glow (6.24f), artgen::Part::glowDisc, 12.48, 24.0, 24.0 },
     };
 
     const Folder folder;
     for (const auto& c : cases)
     {
-        const auto round = art::measure (art::readPng (folder.write ("part.png", c.image)), c.part);
+        const auto round = artgen::measure (artgen::readPng (folder.write ("part.png", c.image)), c.part);
         ASSERT_TRUE (round.has_value()) << c.what;
         EXPECT_NEAR (round->across, c.diameter, 0.05) << c.what;
         EXPECT_NEAR (round->x, c.x, 0.05) << c.what;
         // Down the middle, the shadow showing below a screw head adds a little.
-        const auto slack = c.part == art::Part::screwHead ? 0.3 : 0.05;
+        const auto slack = c.part == artgen::Part::screwHead ? 0.3 : 0.05;
         EXPECT_NEAR (round->y, c.y, slack / 2.0) << c.what;
         EXPECT_NEAR (round->down, c.diameter, slack) << c.what;
     }
@@ -173,7 +173,7 @@ TEST (ArtChecks, ScrewAndLampArtOfOtherProportionsIsRefused)
     for (const auto& c : cases)
     {
         const auto verdict =
-            art::checkArtwork (folder.write (c.file, c.image), c.image.getWidth(), c.image.getHeight(), true);
+            artgen::checkArtwork (folder.write (c.file, c.image), c.image.getWidth(), c.image.getHeight(), true);
         const auto problems = verdict.problems.joinIntoString ("; ");
         if (c.complaint == nullptr)
             EXPECT_TRUE (problems.isEmpty()) << c.file << ": " << problems;
