@@ -21,6 +21,7 @@ namespace
         juce::Image (*paint)();
     };
 
+    // clang-format off
     const Artwork artworks[] = {
         { "rack_plate.png",  512,  256,  false, artgen::paintRackPlate },
         { "screw.png",       56,   56,   true,  artgen::paintScrew },
@@ -37,6 +38,7 @@ namespace
         { "powder.png",      1024, 1024, false, artgen::paintPowder },
         { "wood2.png",       96,   1600, false, artgen::paintWood },
     };
+    // clang-format on
 
     bool write (const Artwork& artwork, const juce::File& file)
     {
