@@ -1,8 +1,7 @@
 #include "Imager.h"
 
-#include <functional>
-
 #include <cmath>
+#include <functional>
 
 namespace wid
 {
@@ -64,11 +63,25 @@ void Biquad::setHighPass (double frequency, double divisor, double fs) noexcept
     a2 = (1.0 - alpha) / a0;
 }
 
+void BandSplitter::design (double lowHz, double highHz, double fs) noexcept
+{
+    const double nyquistGuard = 0.45 * fs;
+    low.setLowPass (limited (lowHz, 20.0, nyquistGuard), splitDivisor, fs);
+    high.setHighPass (limited (highHz, 200.0, nyquistGuard), splitDivisor, fs);
+}
+
+void BandSplitter::reset() noexcept
+{
+    for (auto* section : { &low, &high })
+        section->s1 = section->s2 = 0.0;
+}
+
 void Imager::prepare (double fs) noexcept
 {
     sampleRate = fs;
 
-    for (auto* section : { &lowSplit, &highSplit, &bassHp1, &bassHp2, &stereoizeHp })
+    split.reset();
+    for (auto* section : { &bassHp1, &bassHp2, &stereoizeHp })
         section->s1 = section->s2 = 0.0;
 
     for (size_t k = 0; k < diffusers.size(); ++k)
@@ -106,14 +119,22 @@ void Imager::set (const Params& p, bool force) noexcept
 void Imager::design() noexcept
 {
     const double fs = sampleRate;
-    const double nyquistGuard = 0.45 * fs;
     const double bassHz = limited (settings.bassHz, 20.0, 1000.0);
 
-    lowSplit.setLowPass (limited (settings.xLow, 20.0, nyquistGuard), splitDivisor, fs);
-    highSplit.setHighPass (limited (settings.xHigh, 200.0, nyquistGuard), splitDivisor, fs);
+    split.design (settings.xLow, settings.xHigh, fs);
     bassHp1.setHighPass (bassHz, bassDivisor1, fs);
     bassHp2.setHighPass (bassHz, bassDivisor2, fs);
     stereoizeHp.setHighPass (stereoizeHpHz, splitDivisor, fs);
+}
+
+Imager::Readings Imager::readings() const noexcept
+{
+    return { outPowerL, outPowerR, outCross, outPowerMid, outPowerSide, bandPower };
+}
+
+Imager::Filters Imager::filters() const noexcept
+{
+    return { split.lowPass(), split.highPass(), bassHp1, bassHp2, stereoizeHp };
 }
 
 void Imager::process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
@@ -156,7 +177,8 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         float* l = left + start;
         float* r = right + start;
 
-        Biquad low = lowSplit, high = highSplit, stz = stereoizeHp;
+        BandSplitter bands = split;
+        Biquad stz = stereoizeHp;
         for (int i = 0; i < n; ++i)
         {
             const float lv = l[i];
@@ -164,14 +186,12 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
             const double m = 0.5 * (double) (lv + rv);
             const double s = 0.5 * (double) (lv - rv);
 
-            const double lowBand = low.process (s);
-            const double highBand = high.process (s);
-            const double midBand = s - lowBand - highBand;
-            lowBands[i] = lowBand;
-            midBands[i] = midBand;
-            highBands[i] = highBand;
+            const auto band = bands.process (s);
+            lowBands[i] = band.low;
+            midBands[i] = band.mid;
+            highBands[i] = band.high;
 
-            double s1 = width * (lowWidth * lowBand + midWidth * midBand + highWidth * highBand);
+            double s1 = width * (lowWidth * band.low + midWidth * band.mid + highWidth * band.high);
             const double h = stz.process (m);
             if constexpr (stereoizeOn)
             {
@@ -183,8 +203,7 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
             mids[i] = m;
             sides[i] = s1;
         }
-        lowSplit = low;
-        highSplit = high;
+        split = bands;
         stereoizeHp = stz;
 
         Biquad hp1 = bassHp1, hp2 = bassHp2;

@@ -81,6 +81,34 @@ struct ScopeTap
     std::atomic<int>* write = nullptr;
 };
 
+// The three-band split of the side signal: low and high from the two split
+// filters, mid what is left, so the bands always add up to the input again.
+class BandSplitter
+{
+public:
+    struct Bands
+    {
+        double low, mid, high;
+    };
+
+    // Split frequencies outside what the filters can do are limited first.
+    void design (double lowHz, double highHz, double sampleRate) noexcept;
+    void reset() noexcept;
+
+    Bands process (double side) noexcept
+    {
+        const double lowBand = low.process (side);
+        const double highBand = high.process (side);
+        return { lowBand, side - lowBand - highBand, highBand };
+    }
+
+    const Biquad& lowPass() const noexcept { return low; }
+    const Biquad& highPass() const noexcept { return high; }
+
+private:
+    Biquad low, high;
+};
+
 class Imager
 {
 public:
@@ -91,15 +119,23 @@ public:
     // coefficient of the meters' power averages.
     void process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
 
-    Params settings;
-    double sampleRate = 48000.0;
+    // The meters' running power averages, for the readings the editor shows.
+    struct Readings
+    {
+        double powerLeft, powerRight, cross, powerMid, powerSide;
+        std::array<double, 3> bandPower; // low, mid, high side bands
+    };
+    Readings readings() const noexcept;
 
-    Biquad lowSplit, highSplit, bassHp1, bassHp2, stereoizeHp;
-    std::array<Allpass, 4> diffusers;
-
-    double outPowerL = 0.0, outPowerR = 0.0, outCross = 0.0, outPowerMid = 0.0, outPowerSide = 0.0;
-    std::array<double, 3> bandPower {};
-    int scopeCounter = 0;
+    // What the chain is designed with, for inspection.
+    struct Filters
+    {
+        Biquad lowSplit, highSplit, bassHp1, bassHp2, stereoizeHp;
+    };
+    Filters filters() const noexcept;
+    const std::array<Allpass, 4>& decorrelator() const noexcept { return diffusers; }
+    const Params& parameters() const noexcept { return settings; }
+    double rate() const noexcept { return sampleRate; }
 
 private:
     void design() noexcept;
@@ -109,6 +145,17 @@ private:
 
     template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
     void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+
+    Params settings;
+    double sampleRate = 48000.0;
+
+    BandSplitter split;
+    Biquad bassHp1, bassHp2, stereoizeHp;
+    std::array<Allpass, 4> diffusers;
+
+    double outPowerL = 0.0, outPowerR = 0.0, outCross = 0.0, outPowerMid = 0.0, outPowerSide = 0.0;
+    std::array<double, 3> bandPower {};
+    int scopeCounter = 0;
 };
 
 } // namespace wid

@@ -42,7 +42,8 @@ WidthProcessor::WidthProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createLayout()),
       bank (apvts, presets::factoryPresets()),
-      raw (apvts)
+      raw (apvts),
+      programChange (bank)
 {
     // The A/B switch and gain match survive preset changes.
     bank.addKept (parameters::idOf (Id::compare));
@@ -111,7 +112,7 @@ int WidthProcessor::getCurrentProgram()
     return bank.isValidIndex (index) ? index : 0;
 }
 
-void WidthProcessor::setCurrentProgram (int index) { bank.loadForHost (index); }
+void WidthProcessor::setCurrentProgram (int index) { programChange.request (index); }
 
 const juce::String WidthProcessor::getProgramName (int index)
 {
@@ -125,13 +126,14 @@ void WidthProcessor::changeProgramName (int, const juce::String&) {}
 
 void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Never a preset half applied on another thread.
+    // A program change a host made from another thread must be in what it saves next.
+    programChange.flushOnMessageThread();
     juce::ValueTree state;
     {
-        const juce::ScopedLock changing (bank.changeLock);
         const juce::ScopedLock lock (bank.treeLock);
         state = apvts.copyState();
     }
+    state = programChange.withWaitingChange (state);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -146,9 +148,6 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto restored = juce::ValueTree::fromXml (*xml);
     savedstate::tameNumbers (restored);
 
-    // A restore and a program change take effect in the order they were asked for.
-    const juce::ScopedLock changing (bank.changeLock);
-
     // The framework would reset a parameter the blob lacks to its default; it keeps
     // its current value instead, in a child appended in ID order.
     std::vector<juce::RangedAudioParameter*> missing;
@@ -162,8 +161,10 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                           { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
                               nullptr);
 
-    const juce::ScopedLock lock (bank.treeLock);
-    apvts.replaceState (restored);
+    programChange.supersede ([this, &restored] {
+        const juce::ScopedLock lock (bank.treeLock);
+        apvts.replaceState (restored);
+    });
 }
 
 bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -84,6 +84,7 @@ private:
     void applyFinalStage (int numSamples) noexcept;
 
     RawParams raw;
+    presets::ProgramChange programChange;
 
     wid::Imager imager;
     juce::AudioBuffer<float> dryBuffer;

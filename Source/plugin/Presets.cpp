@@ -11,8 +11,9 @@ constexpr float editedThreshold = 0.0001f;
 
 bool onMessageThread()
 {
+    // Without a message manager nothing else can be using the bank either.
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
+    return manager == nullptr || manager->isThisTheMessageThread();
 }
 
 void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
@@ -42,16 +43,23 @@ void Bank::forEachGoverned (Visit&& visit) const
                 visit (*ranged);
 }
 
+template <typename Apply>
+void Bank::forEachSetting (int index, Apply&& apply) const
+{
+    // Reset first, so every preset states the whole sound.
+    forEachGoverned ([&apply] (juce::RangedAudioParameter& p) { apply (p, p.getDefaultValue()); });
+
+    for (const auto& v : list[(size_t) index].values)
+        if (auto* parameter = params.getParameter (v.id))
+            apply (*parameter, parameter->convertTo0to1 (v.value));
+}
+
 void Bank::load (int index)
 {
     if (! isValidIndex (index))
         return;
 
-    // Reset first, so every preset states the whole sound.
-    forEachGoverned ([] (juce::RangedAudioParameter& p) { setWithGesture (p, p.getDefaultValue()); });
-    for (const auto& v : list[(size_t) index].values)
-        if (auto* parameter = params.getParameter (v.id))
-            setWithGesture (*parameter, parameter->convertTo0to1 (v.value));
+    forEachSetting (index, setWithGesture);
     {
         const juce::ScopedLock lock (treeLock);
         params.state.setProperty (presetProperty, index, nullptr);
@@ -59,19 +67,22 @@ void Bank::load (int index)
     snapshot = values();
 }
 
-void Bank::loadForHost (int index)
-{
-    const juce::ScopedLock lock (changeLock);
-    load (index);
-}
-
 void Bank::loadAndTellHost (int index)
 {
     if (! isValidIndex (index))
         return;
-    loadForHost (index);
+    {
+        const juce::ScopedLock lock (changeLock);
+        waitingProgram.store (-1);
+        load (index);
+    }
+    tellHostProgramChanged();
+}
+
+void Bank::tellHostProgramChanged()
+{
     // Hosts keep their own program display; they hear of a change on the message thread only.
-    if (onMessageThread())
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && onMessageThread())
         params.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
 }
 
@@ -90,7 +101,6 @@ int Bank::current() const
 
 bool Bank::isEdited() const
 {
-    const juce::ScopedLock lock (changeLock);
     if (current() < 0 || snapshot.empty())
         return false;
 
@@ -102,6 +112,128 @@ bool Bank::isEdited() const
     return false;
 }
 
+juce::ValueTree Bank::stateAfterLoad (juce::ValueTree copy, int index) const
+{
+    if (! isValidIndex (index))
+        return copy;
+
+    forEachSetting (index, [&copy] (const juce::RangedAudioParameter& p, float normalised) {
+        auto child = copy.getChildWithProperty ("id", p.getParameterID());
+        if (child.isValid())
+            child.setProperty ("value", p.convertFrom0to1 (normalised), nullptr);
+    });
+    copy.setProperty (presetProperty, index, nullptr);
+    return copy;
+}
+
+//==============================================================================
+namespace
+{
+// Set on the thread applying a preset, whose own parameter changes are not a host's edits.
+thread_local bool applyingPreset = false;
+} // namespace
+
+ProgramChange::ProgramChange (Bank& b) : bank (b)
+{
+    for (auto* parameter : bank.params.processor.getParameters())
+        parameter->addListener (this);
+}
+
+ProgramChange::~ProgramChange()
+{
+    cancelPendingUpdate();
+    for (auto* parameter : bank.params.processor.getParameters())
+        parameter->removeListener (this);
+}
+
+void ProgramChange::request (int index)
+{
+    if (! bank.isValidIndex (index))
+        return;
+
+    if (onMessageThread())
+    {
+        const juce::ScopedLock lock (bank.changeLock);
+        bank.waitingProgram.store (-1);
+        cancelPendingUpdate();
+        const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+        bank.load (index);
+        return;
+    }
+
+    // Edits before this request belong to the sound the program replaces.
+    editedWhileWaiting.store (0);
+    bank.waitingProgram.store (index);
+    triggerAsyncUpdate();
+}
+
+void ProgramChange::parameterValueChanged (int parameterIndex, float)
+{
+    // Any thread, the audio thread too: one atomic operation.
+    if (applyingPreset || bank.waitingProgram.load (std::memory_order_relaxed) < 0)
+        return;
+    if (parameterIndex >= 0 && parameterIndex < 64)
+        editedWhileWaiting.fetch_or (std::uint64_t { 1 } << parameterIndex);
+}
+
+void ProgramChange::flushOnMessageThread()
+{
+    if (onMessageThread())
+        handleUpdateNowIfNeeded();
+}
+
+void ProgramChange::supersede (const std::function<void()>& restore)
+{
+    const juce::ScopedLock lock (bank.changeLock);
+    bank.waitingProgram.store (-1);
+    editedWhileWaiting.store (0);
+    restore();
+}
+
+juce::ValueTree ProgramChange::withWaitingChange (juce::ValueTree state) const
+{
+    const int index = bank.waitingProgram.load();
+    if (index < 0)
+        return state;
+
+    state = bank.stateAfterLoad (state, index);
+    const auto edited = editedWhileWaiting.load();
+    const auto& parameters = bank.params.processor.getParameters();
+    for (int i = 0; i < parameters.size() && i < 64; ++i)
+        if ((edited >> i) & 1u)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
+                if (auto child = state.getChildWithProperty ("id", ranged->getParameterID()); child.isValid())
+                    child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    return state;
+}
+
+void ProgramChange::handleAsyncUpdate()
+{
+    int index = -1;
+    {
+        // Taken before the exchange: a restore cannot slip in between it and the load.
+        const juce::ScopedLock lock (bank.changeLock);
+        index = bank.waitingProgram.exchange (-1);
+        if (index < 0)
+            return;
+
+        std::vector<std::pair<juce::RangedAudioParameter*, float>> later;
+        const auto edited = editedWhileWaiting.exchange (0);
+        const auto& parameters = bank.params.processor.getParameters();
+        for (int i = 0; i < parameters.size() && i < 64; ++i)
+            if ((edited >> i) & 1u)
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
+                    later.emplace_back (ranged, ranged->getValue());
+
+        const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+        bank.load (index);
+        for (auto [parameter, value] : later)
+            setWithGesture (*parameter, value);
+    }
+    bank.tellHostProgramChanged();
+}
+
+//==============================================================================
 std::vector<Preset> factoryPresets()
 {
     using parameters::Id;

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace presets
@@ -25,26 +28,28 @@ std::vector<Preset> factoryPresets();
 
 // Applies presets to the parameter tree, remembers the last one in the tree's
 // "preset" property and tells whether the parameters moved since.
-// Hosts change programs and restore states from threads of their choosing, and
-// the editor polls on the message thread: applying a preset, restoring a state
-// and the edited test each run under changeLock, so they never overlap and
-// take effect in the order they were asked for.
+// Use it from the message thread; the tree's root is shared with hosts that save
+// and restore on their own threads, so it is only touched under treeLock.
 class Bank
 {
 public:
     Bank (juce::AudioProcessorValueTreeState& params, std::vector<Preset> presets);
 
     void load (int index);
-    // load under changeLock, for a host's program change on any thread.
-    void loadForHost (int index);
-    // load under changeLock, for a change the host did not make itself (the
-    // editor's pick): the host is told its program changed.
+    // load, for a change the host did not make itself (the editor's pick, or a
+    // program change applied later): supersedes a waiting program change, and the
+    // host is told its program changed.
     void loadAndTellHost (int index);
+    void tellHostProgramChanged();
     std::vector<float> values() const;
     int current() const;
     bool isEdited() const;
     bool isValidIndex (int index) const noexcept;
     void addKept (const juce::String& id);
+
+    // The parameter tree as it will be once load (index) has run, without touching
+    // the live parameters; used to save a program change that is still on its way.
+    juce::ValueTree stateAfterLoad (juce::ValueTree copy, int index) const;
 
     juce::AudioProcessorValueTreeState& params;
     std::vector<Preset> list;
@@ -53,11 +58,45 @@ public:
 
     // Held by whoever reads or replaces params.state outside the audio thread.
     juce::CriticalSection treeLock;
-    // Held while a preset is applied, a state restored or the edited test made.
+
+    // A host's program change handed over to the message thread (-1: none), and
+    // the lock under which one is applied or superseded.
+    std::atomic<int> waitingProgram { -1 };
     juce::CriticalSection changeLock;
 
 private:
     template <typename Visit>
     void forEachGoverned (Visit&& visit) const;
+    // Every (parameter, normalised value) that load (index) sets, in order.
+    template <typename Apply>
+    void forEachSetting (int index, Apply&& apply) const;
+};
+
+// Carries a host's program change to the message thread, so the bank is only
+// ever used there. A host's parameter edits made while the change waits are
+// later than it: they are applied again after the preset, so they still win.
+class ProgramChange : private juce::AsyncUpdater, private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ProgramChange (Bank& bank);
+    ~ProgramChange() override;
+
+    void request (int index);
+    // Applies a change still waiting, when called on the message thread.
+    void flushOnMessageThread();
+    // Drops any change still waiting and runs restore while no change can be
+    // applied, so what a host restores is what it gets, whatever the threads.
+    void supersede (const std::function<void()>& restore);
+    // The tree as it will be once a change still waiting has been applied.
+    juce::ValueTree withWaitingChange (juce::ValueTree state) const;
+
+private:
+    void handleAsyncUpdate() override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    Bank& bank;
+    // One bit per parameter index, set when a host changed it while a program change waited.
+    std::atomic<std::uint64_t> editedWhileWaiting { 0 };
 };
 } // namespace presets

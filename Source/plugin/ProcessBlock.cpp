@@ -130,7 +130,7 @@ void WidthProcessor::processChunks (int numSamples) noexcept
     float* left = wetBuffer.getWritePointer (0);
     float* right = wetBuffer.getWritePointer (1);
 
-    const double c = std::exp (-1.0 / (0.3 * imager.sampleRate));
+    const double c = std::exp (-1.0 / (0.3 * imager.rate()));
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int k = juce::jmin (chunkSize, numSamples - start);
@@ -147,16 +147,16 @@ void WidthProcessor::processChunks (int numSamples) noexcept
 
 void WidthProcessor::publishMeters() noexcept
 {
-    const double powerL = imager.outPowerL;
-    const double powerR = imager.outPowerR;
+    const auto meters = imager.readings();
+    const double powerL = meters.powerLeft;
+    const double powerR = meters.powerRight;
     publish (correlation, powerL > meterFloor && powerR > meterFloor
-                              ? (float) juce::jlimit (-1.0, 1.0, imager.outCross / std::sqrt (powerL * powerR))
+                              ? (float) juce::jlimit (-1.0, 1.0, meters.cross / std::sqrt (powerL * powerR))
                               : 1.0f);
-    publish (widthPercent, imager.outPowerMid > meterFloor
-                               ? (float) (100.0 * std::sqrt (imager.outPowerSide / imager.outPowerMid))
-                               : 0.0f);
+    publish (widthPercent,
+             meters.powerMid > meterFloor ? (float) (100.0 * std::sqrt (meters.powerSide / meters.powerMid)) : 0.0f);
     for (size_t b = 0; b < bandSideDb.size(); ++b)
-        publish (bandSideDb[b], (float) (10.0 * std::log10 (imager.bandPower[b] + 1.0e-12)));
+        publish (bandSideDb[b], (float) (10.0 * std::log10 (meters.bandPower[b] + 1.0e-12)));
 }
 
 void WidthProcessor::applyMix (int numSamples) noexcept

@@ -63,11 +63,11 @@ TEST (FilterDesign, SectionsFollowTheCookbookWithTheFixedDivisors)
     {
         SCOPED_TRACE (fs);
         const auto imager = preparedImager (fs, 250.0f, 5000.0f, 90.0f);
-        expectCoefficients (imager.lowSplit, cookbook (false, 250.0, 1.4142, fs), "lowSplit");
-        expectCoefficients (imager.highSplit, cookbook (true, 5000.0, 1.4142, fs), "highSplit");
-        expectCoefficients (imager.bassHp1, cookbook (true, 90.0, 1.0824, fs), "bassHp1");
-        expectCoefficients (imager.bassHp2, cookbook (true, 90.0, 2.6132, fs), "bassHp2");
-        expectCoefficients (imager.stereoizeHp, cookbook (true, 300.0, 1.4142, fs), "stereoizeHp");
+        expectCoefficients (imager.filters().lowSplit, cookbook (false, 250.0, 1.4142, fs), "lowSplit");
+        expectCoefficients (imager.filters().highSplit, cookbook (true, 5000.0, 1.4142, fs), "highSplit");
+        expectCoefficients (imager.filters().bassHp1, cookbook (true, 90.0, 1.0824, fs), "bassHp1");
+        expectCoefficients (imager.filters().bassHp2, cookbook (true, 90.0, 2.6132, fs), "bassHp2");
+        expectCoefficients (imager.filters().stereoizeHp, cookbook (true, 300.0, 1.4142, fs), "stereoizeHp");
     }
 }
 
@@ -76,13 +76,15 @@ TEST (FilterDesign, ResponsesAreButterworthAtTheirCorners)
     const double fs = 48000.0;
     const auto imager = preparedImager (fs, 200.0f, 4000.0f, 120.0f);
 
-    EXPECT_NEAR (magnitudeDb (imager.lowSplit, 200.0, fs), -3.01, 0.01);
-    EXPECT_NEAR (magnitudeDb (imager.lowSplit, 1.0, fs), 0.0, 0.001);
-    EXPECT_NEAR (magnitudeDb (imager.highSplit, 4000.0, fs), -3.01, 0.01);
-    EXPECT_NEAR (magnitudeDb (imager.highSplit, 23000.0, fs), 0.0, 0.01);
+    EXPECT_NEAR (magnitudeDb (imager.filters().lowSplit, 200.0, fs), -3.01, 0.01);
+    EXPECT_NEAR (magnitudeDb (imager.filters().lowSplit, 1.0, fs), 0.0, 0.001);
+    EXPECT_NEAR (magnitudeDb (imager.filters().highSplit, 4000.0, fs), -3.01, 0.01);
+    EXPECT_NEAR (magnitudeDb (imager.filters().highSplit, 23000.0, fs), 0.0, 0.01);
 
     // Two sections make a fourth-order high-pass: -3 dB at the corner, 24 dB per octave below.
-    const auto bass = [&] (double f) { return magnitudeDb (imager.bassHp1, f, fs) + magnitudeDb (imager.bassHp2, f, fs); };
+    const auto bass = [&] (double f) {
+        return magnitudeDb (imager.filters().bassHp1, f, fs) + magnitudeDb (imager.filters().bassHp2, f, fs);
+    };
     EXPECT_NEAR (bass (120.0), -3.01, 0.02);
     EXPECT_NEAR (bass (30.0) - bass (15.0), 24.0, 0.3);
     EXPECT_NEAR (bass (5000.0), 0.0, 0.01);
@@ -109,9 +111,9 @@ TEST (FilterDesign, FrequenciesAreLimitedLowerLimitFirst)
     {
         SCOPED_TRACE (testing::Message() << "fs " << c.fs << " xLow " << c.xLow << " xHigh " << c.xHigh << " bass " << c.bassHz);
         const auto imager = preparedImager (c.fs, c.xLow, c.xHigh, c.bassHz);
-        expectCoefficients (imager.lowSplit, cookbook (false, c.lowHz, 1.4142, c.fs), "lowSplit");
-        expectCoefficients (imager.highSplit, cookbook (true, c.highHz, 1.4142, c.fs), "highSplit");
-        expectCoefficients (imager.bassHp1, cookbook (true, c.bassEffectiveHz, 1.0824, c.fs), "bassHp1");
+        expectCoefficients (imager.filters().lowSplit, cookbook (false, c.lowHz, 1.4142, c.fs), "lowSplit");
+        expectCoefficients (imager.filters().highSplit, cookbook (true, c.highHz, 1.4142, c.fs), "highSplit");
+        expectCoefficients (imager.filters().bassHp1, cookbook (true, c.bassEffectiveHz, 1.0824, c.fs), "bassHp1");
     }
 }
 
@@ -139,9 +141,9 @@ TEST (FilterDesign, DecorrelatorDelaysFollowTheSampleRate)
         imager.prepare (c.fs);
         for (size_t k = 0; k < 4; ++k)
         {
-            EXPECT_EQ (imager.diffusers[k].delay, c.delays[k]) << "stage " << k + 1;
-            EXPECT_EQ (imager.diffusers[k].gain, gains[k]);
-            EXPECT_EQ (imager.diffusers[k].writePos, 0);
+            EXPECT_EQ (imager.decorrelator()[k].delay, c.delays[k]) << "stage " << k + 1;
+            EXPECT_EQ (imager.decorrelator()[k].gain, gains[k]);
+            EXPECT_EQ (imager.decorrelator()[k].writePos, 0);
         }
     }
 }
@@ -153,8 +155,8 @@ TEST (FilterDesign, FreshPartsPassTheirInputUntouched)
         EXPECT_EQ (section.process (x), x);
 
     const wid::Imager imager;
-    EXPECT_EQ (imager.sampleRate, 48000.0);
-    for (const auto& stage : imager.diffusers)
+    EXPECT_EQ (imager.rate(), 48000.0);
+    for (const auto& stage : imager.decorrelator())
     {
         EXPECT_EQ (stage.delay, 100);
         EXPECT_EQ (stage.gain, 0.6f);
@@ -201,21 +203,25 @@ TEST (FilterDesign, SetRedesignsOnlyWhenAFrequencyChanges)
     std::atomic<int> write { 0 };
     imager.process (left, right, 64, 0.99, { mid, side, &write });
 
-    const auto before = imager;
-    wid::Params p = imager.settings;
+    const auto before = imager.filters();
+    wid::Params p = imager.parameters();
     p.width = 1.7f;
     p.lowWidth = 0.2f;
     p.stereoize = 0.5f;
     imager.set (p, false);
-    for (auto [a, b] : { std::pair { &before.lowSplit, &imager.lowSplit }, { &before.highSplit, &imager.highSplit },
-                         { &before.bassHp1, &imager.bassHp1 }, { &before.stereoizeHp, &imager.stereoizeHp } })
+    const auto unchanged = imager.filters();
+    for (auto [a, b] : { std::pair { &before.lowSplit, &unchanged.lowSplit },
+                         { &before.highSplit, &unchanged.highSplit },
+                         { &before.bassHp1, &unchanged.bassHp1 },
+                         { &before.stereoizeHp, &unchanged.stereoizeHp } })
         EXPECT_EQ (std::memcmp (a, b, sizeof (wid::Biquad)), 0) << "width change touched a filter";
 
     p.bassHz = 150.0f;
     imager.set (p, false);
-    EXPECT_EQ (std::memcmp (&before.lowSplit, &imager.lowSplit, sizeof (wid::Biquad)), 0);
-    EXPECT_EQ (std::memcmp (&before.highSplit, &imager.highSplit, sizeof (wid::Biquad)), 0);
-    EXPECT_NE (before.bassHp1.b0, imager.bassHp1.b0);
-    EXPECT_EQ (before.bassHp1.s1, imager.bassHp1.s1) << "a redesign must not reset states";
-    EXPECT_EQ (before.bassHp2.s2, imager.bassHp2.s2);
+    const auto after = imager.filters();
+    EXPECT_EQ (std::memcmp (&before.lowSplit, &after.lowSplit, sizeof (wid::Biquad)), 0);
+    EXPECT_EQ (std::memcmp (&before.highSplit, &after.highSplit, sizeof (wid::Biquad)), 0);
+    EXPECT_NE (before.bassHp1.b0, after.bassHp1.b0);
+    EXPECT_EQ (before.bassHp1.s1, after.bassHp1.s1) << "a redesign must not reset states";
+    EXPECT_EQ (before.bassHp2.s2, after.bassHp2.s2);
 }

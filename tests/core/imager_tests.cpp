@@ -62,10 +62,10 @@ TEST (Imager, StereoizeWidensOnlyTheSideAndRestsWhenOff)
     auto left = noise (2048, 3);
     auto right = left; // mono source
     imager.process (left.data(), right.data(), 2048, 0.999, scope.tap());
-    for (const auto& stage : imager.diffusers)
+    for (const auto& stage : imager.decorrelator())
         EXPECT_EQ (stage.writePos, 0);
 
-    wid::Params p = imager.settings;
+    wid::Params p = imager.parameters();
     p.stereoize = 0.8f;
     imager.set (p, false);
     auto l2 = noise (4800, 4);
@@ -80,5 +80,33 @@ TEST (Imager, StereoizeWidensOnlyTheSideAndRestsWhenOff)
         sideEnergy += (double) (l2[i] - r2[i]) * (l2[i] - r2[i]);
     }
     EXPECT_GT (sideEnergy / (double) l2.size(), 0.01);
-    EXPECT_EQ (imager.diffusers[0].writePos, 4800 % 4096);
+    EXPECT_EQ (imager.decorrelator()[0].writePos, 4800 % 4096);
+}
+
+TEST (BandSplitter, IsTheImagersSplitAndItsBandsAddUpToTheInput)
+{
+    const std::pair<double, double> splits[] = { { 200.0, 4000.0 }, { 5.0, 30000.0 }, { 800.0, 1500.0 } };
+    for (auto [lowHz, highHz] : splits)
+    {
+        SCOPED_TRACE (testing::Message() << lowHz << " / " << highHz);
+        wid::Imager imager;
+        wid::Params p;
+        p.xLow = (float) lowHz;
+        p.xHigh = (float) highHz;
+        imager.prepare (48000.0);
+        imager.set (p, true);
+
+        wid::BandSplitter splitter;
+        splitter.design (lowHz, highHz, 48000.0);
+        const auto designed = imager.filters();
+        EXPECT_EQ (splitter.lowPass().b0, designed.lowSplit.b0) << "the same limits and design";
+        EXPECT_EQ (splitter.highPass().a1, designed.highSplit.a1);
+
+        const auto side = noise (512, 3);
+        for (float s : side)
+        {
+            const auto bands = splitter.process (s);
+            ASSERT_NEAR (bands.low + bands.mid + bands.high, (double) s, 1e-12);
+        }
+    }
 }

@@ -169,30 +169,37 @@ TEST (PresetBank, OutOfRangeSavedIndexReportsProgramZero)
     }
 }
 
-TEST (PresetBank, ProgramChangeFromAnotherThreadIsAppliedThereAndSaved)
+TEST (PresetBank, ProgramChangeFromAnotherThreadReachesTheSavedState)
 {
-    // A host edit right after its program change must survive: the change is
-    // applied on the caller's thread, before the call returns.
+    // Saved from another thread before the message thread has run: the saved
+    // state already holds the program.
+    {
+        WidthProcessor p;
+        std::thread ([&p] { p.setCurrentProgram (16); }).join();
+        EXPECT_EQ (p.bank.current(), -1) << "handed to the message thread, not applied on the caller's";
+
+        juce::MemoryBlock block;
+        std::thread ([&p, &block] { p.getStateInformation (block); }).join();
+        WidthProcessor restored;
+        restored.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (restored.getCurrentProgram(), 16);
+        EXPECT_FLOAT_EQ (getParam (restored, "width"), 50.0f);
+        EXPECT_FLOAT_EQ (getParam (restored, "bass_mono"), 0.0f);
+    }
+
+    // Saved on the message thread: the pending change is applied first.
     WidthProcessor p;
     setParam (p, "mix", 20.0f);
-    const auto changeThenEdit = [&p]
-    {
-        p.setCurrentProgram (2);
-        setParam (p, "width", 60.0f);
-    };
-    std::thread (changeThenEdit).join();
-    desktop::runPendingMessages();
+    std::thread ([&p] { p.setCurrentProgram (2); }).join();
+    const auto block = save (p);
     EXPECT_EQ (p.getCurrentProgram(), 2);
-    EXPECT_FLOAT_EQ (getParam (p, "width"), 60.0f) << "the later edit wins";
-    EXPECT_FLOAT_EQ (getParam (p, "stereoize"), 15.0f);
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 150.0f);
     EXPECT_FLOAT_EQ (getParam (p, "mix"), 100.0f);
+    EXPECT_FALSE (p.bank.isEdited());
 
-    juce::MemoryBlock block;
-    std::thread ([&p, &block] { p.getStateInformation (block); }).join();
     WidthProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.getCurrentProgram(), 2);
-    EXPECT_FLOAT_EQ (getParam (restored, "width"), 60.0f);
     EXPECT_FLOAT_EQ (getParam (restored, "stereoize"), 15.0f);
 }
 
@@ -219,7 +226,7 @@ struct HostDisplay : juce::AudioProcessorListener
 };
 } // namespace
 
-TEST (PresetBank, RestoresAndProgramChangesTakeEffectInTheOrderAsked)
+TEST (PresetBank, RestoreSupersedesAWaitingProgramChange)
 {
     WidthProcessor source;
     setParam (source, "width", 130.0f);
@@ -242,10 +249,9 @@ TEST (PresetBank, RestoresAndProgramChangesTakeEffectInTheOrderAsked)
         { "change from another thread, then restore", [&] (auto& p, auto& b) { fromWorker (p, 5); restore (p, b); }, 130.0f, 0.0f, 0, 0 },
         { "change and restore from other threads", [&] (auto& p, auto& b) { fromWorker (p, 5); restoreFromWorker (p, b); }, 130.0f, 0.0f, 0, 0 },
         { "editor pick, then restore", [&] (auto& p, auto& b) { p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
-        { "change from another thread, editor pick, restore", [&] (auto& p, auto& b) { fromWorker (p, 2); p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
-        { "restore, then change from another thread", [&] (auto& p, auto& b) { restore (p, b); fromWorker (p, 5); }, 100.0f, 1.0f, 5, 0 },
+        { "change waiting, editor pick, restore", [&] (auto& p, auto& b) { fromWorker (p, 2); p.bank.loadAndTellHost (5); restore (p, b); }, 130.0f, 0.0f, 0, 1 },
+        { "restore, then change from another thread", [&] (auto& p, auto& b) { restore (p, b); fromWorker (p, 5); }, 100.0f, 1.0f, 5, 1 },
         { "restore, then the host's change on this thread", [&] (auto& p, auto& b) { restore (p, b); p.setCurrentProgram (5); }, 100.0f, 1.0f, 5, 0 },
-        { "editor pick, then restore from another thread", [&] (auto& p, auto& b) { p.bank.loadAndTellHost (5); restoreFromWorker (p, b); }, 130.0f, 0.0f, 0, 1 },
     };
     for (const auto& c : cases)
     {
@@ -259,7 +265,48 @@ TEST (PresetBank, RestoresAndProgramChangesTakeEffectInTheOrderAsked)
         EXPECT_FLOAT_EQ (getParam (p, "bass_mono"), c.bassMono);
         EXPECT_EQ ((int) p.apvts.state.getProperty ("preset", -1), c.program == 0 ? -1 : c.program);
         EXPECT_EQ (p.getCurrentProgram(), c.program);
-        EXPECT_EQ (host.programChanges, c.hostToldOfPrograms) << "told of the changes it did not make itself, only";
+        EXPECT_EQ (host.programChanges, c.hostToldOfPrograms) << "told of changes it did not make itself";
         EXPECT_TRUE (host.onMessageThread);
     }
+}
+
+TEST (PresetBank, HostEditsWhileAProgramChangeWaitsAreKept)
+{
+    // A host that picks a program and then edits a parameter, both from its own
+    // thread, gets the program with its edit, saved or applied.
+    const auto changeThenEdit = [] (WidthProcessor& p) {
+        std::thread ([&p] {
+            p.setCurrentProgram (5); // Bass: Mono Low End
+            setParam (p, "width", 150.0f);
+        }).join();
+    };
+
+    WidthProcessor waiting;
+    changeThenEdit (waiting);
+    juce::MemoryBlock block;
+    std::thread ([&waiting, &block] { waiting.getStateInformation (block); }).join();
+    WidthProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    WidthProcessor applied;
+    changeThenEdit (applied);
+    desktop::runPendingMessages();
+
+    for (auto* p : { &restored, &applied })
+    {
+        EXPECT_EQ (p->getCurrentProgram(), 5);
+        EXPECT_FLOAT_EQ (getParam (*p, "width"), 150.0f) << "the later edit wins";
+        EXPECT_FLOAT_EQ (getParam (*p, "low_width"), 0.0f);
+        EXPECT_FLOAT_EQ (getParam (*p, "bass_mono"), 1.0f);
+    }
+    EXPECT_TRUE (applied.bank.isEdited()) << "edited after the preset";
+
+    // An edit made before the program change belongs to the sound it replaces.
+    WidthProcessor before;
+    std::thread ([&before] {
+        setParam (before, "width", 150.0f);
+        before.setCurrentProgram (5);
+    }).join();
+    desktop::runPendingMessages();
+    EXPECT_FLOAT_EQ (getParam (before, "width"), 100.0f);
 }

@@ -40,9 +40,10 @@ double finite (float v) { return std::isfinite (v) ? (double) v : 0.0; }
 class FileAnalysis
 {
 public:
-    FileAnalysis (const AudioInput& input, const wid::Imager& splitter)
-        : frames (input.reader->lengthInSamples), windowLength (juce::jmax<juce::int64> (1, juce::roundToInt (input.reader->sampleRate))),
-          low (splitter.lowSplit), high (splitter.highSplit)
+    FileAnalysis (const AudioInput& input, const wid::BandSplitter& splitter)
+        : frames (input.reader->lengthInSamples),
+          windowLength (juce::jmax<juce::int64> (1, juce::roundToInt (input.reader->sampleRate))),
+          split (splitter)
     {
         const auto whole = frames / windowLength;
         const auto remainder = frames % windowLength;
@@ -69,13 +70,11 @@ public:
             const double s = 0.5 * (l - r);
             mm += m * m;
             ss += s * s;
-            // The plug-in's own band split: low and high from the filters, mid what is left.
-            const double lowBand = low.process (s);
-            const double highBand = high.process (s);
-            const double midBand = s - lowBand - highBand;
-            bands[0] += lowBand * lowBand;
-            bands[1] += midBand * midBand;
-            bands[2] += highBand * highBand;
+            // The plug-in's own band split.
+            const auto band = split.process (s);
+            bands[0] += band.low * band.low;
+            bands[1] += band.mid * band.mid;
+            bands[2] += band.high * band.high;
 
             if (++position == windowEnd)
                 closeWindow();
@@ -136,7 +135,7 @@ private:
     }
 
     juce::int64 frames, windowLength, windows = 0, windowEnd = 0, position = 0;
-    wid::Biquad low, high;
+    wid::BandSplitter split;
     double windowLL = 0.0, windowRR = 0.0, windowLR = 0.0;
     double totalLL = 0.0, totalRR = 0.0, totalLR = 0.0, mm = 0.0, ss = 0.0;
     std::array<double, 3> bands {};
@@ -168,15 +167,14 @@ private:
 };
 
 // The split frequencies are the plug-in's defaults.
-wid::Imager makeSplitter (double sampleRate, double& lowHz, double& highHz)
+wid::BandSplitter makeSplitter (double sampleRate, double& lowHz, double& highHz)
 {
-    const wid::Params params;
-    lowHz = params.xLow;
-    highHz = params.xHigh;
+    const wid::Params defaults;
+    lowHz = defaults.xLow;
+    highHz = defaults.xHigh;
 
-    wid::Imager splitter;
-    splitter.prepare (sampleRate);
-    splitter.set (params, true);
+    wid::BandSplitter splitter;
+    splitter.design (lowHz, highHz, sampleRate);
     return splitter;
 }
 
