@@ -2,6 +2,9 @@
 # ZOVRA_JUCE_DIR (scripts/setup.sh unpacks one into the user's cache).
 if(DEFINED ENV{ZOVRA_JUCE_DIR})
     set(_zovra_juce_default "$ENV{ZOVRA_JUCE_DIR}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+    # Where scripts/setup.sh puts it when XDG_CACHE_HOME is set.
+    set(_zovra_juce_default "$ENV{XDG_CACHE_HOME}/zovra-width/juce-8.0.6")
 else()
     set(_zovra_juce_default "$ENV{HOME}/.cache/zovra-width/juce-8.0.6")
 endif()

@@ -85,7 +85,7 @@ add_custom_target(install-plugins
     COMMAND ${CMAKE_COMMAND} -E rm -rf "$ENV{HOME}/.vst3/ZOVRA Width.vst3" "$ENV{HOME}/.lv2/ZOVRA Width.lv2"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${ZOVRA_ARTEFACTS}/VST3/ZOVRA Width.vst3" "$ENV{HOME}/.vst3/ZOVRA Width.vst3"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${ZOVRA_ARTEFACTS}/LV2/ZOVRA Width.lv2" "$ENV{HOME}/.lv2/ZOVRA Width.lv2"
-    COMMAND ${CMAKE_COMMAND} -E copy "${ZOVRA_ARTEFACTS}/Standalone/ZOVRA Width" "$ENV{HOME}/.local/bin/ZOVRA Width"
+    COMMAND ${CMAKE_COMMAND} -E copy "${ZOVRA_ARTEFACTS}/Standalone/ZOVRA Width" "$ENV{HOME}/.local/bin/zovra-width-app"
     DEPENDS ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone
     COMMENT "Installing ZOVRA Width into ~/.vst3, ~/.lv2 and ~/.local/bin"
     VERBATIM)
