@@ -21,23 +21,11 @@ namespace colours
     const juce::Colour track { 0xff2d2924 };
     const juce::Colour tone { 0xff7fdca6 };
 
-    // Neutral shades and accents of the wider palette, kept for future panels.
+    // The design's neutral shades, named for panels still to come.
     const juce::Colour bg { 0xff161514 };
     const juce::Colour panel { 0xff1b1a19 };
     const juce::Colour panelTop { 0xff201f1d };
     const juce::Colour meterFace { 0xfff3e2bd };
-    const juce::Colour amber { 0xffffa94d };
-    const juce::Colour brass { 0xffb5955c };
-    const juce::Colour teal { 0xff4fc3b8 };
-    const juce::Colour sky { 0xff6fb7ff };
-    const juce::Colour violet { 0xffb59cf0 };
-    const juce::Colour rose { 0xfff28bb0 };
-    const juce::Colour lime { 0xffb8e068 };
-    const juce::Colour ember { 0xffe5673c };
-    const juce::Colour ice { 0xffcfe8ff };
-    const juce::Colour sand { 0xffd8c8a4 };
-    const juce::Colour slate { 0xff7a8696 };
-    const juce::Colour moss { 0xff8fa86a };
 } // namespace colours
 
 // The faceplate colours; one record per process, installed by every editor.

@@ -34,6 +34,7 @@ struct Harness
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static Harness harness;
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (p.apvts.state == treeBefore)
         for (int i = 0; i < parameters.size(); ++i)
-            if (parameters[i]->getValue() != before[i])
+            if (! juce::exactlyEqual (parameters[i]->getValue(), before[i]))
                 fail ("a rejected state changed a parameter");
 
     juce::MemoryBlock saved;

@@ -10,6 +10,7 @@ namespace
 {
 volatile std::sig_atomic_t interruptFlag = 0;
 
+extern "C" void onInterrupt (int);
 extern "C" void onInterrupt (int) { interruptFlag = 1; }
 
 constexpr int barWidth = 40;

@@ -118,7 +118,7 @@ struct ZoneCase
     int step; // -1 back, +1 forward, 0 opens the menu
 };
 
-std::ostream& operator<< (std::ostream& out, const ZoneCase& c) { return out << "x = " << c.x; }
+static std::ostream& operator<< (std::ostream& out, const ZoneCase& c) { return out << "x = " << c.x; }
 
 class PresetBarZones : public Bar, public testing::WithParamInterface<ZoneCase>
 {

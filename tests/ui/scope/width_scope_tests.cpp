@@ -151,7 +151,7 @@ struct TraceCase
     float reach;          // of the radius, with the range settled on the peak
 };
 
-std::ostream& operator<< (std::ostream& out, const TraceCase& c) { return out << c.name; }
+static std::ostream& operator<< (std::ostream& out, const TraceCase& c) { return out << c.name; }
 
 class ScopeTrace : public Scope, public testing::WithParamInterface<TraceCase>
 {
@@ -236,7 +236,7 @@ struct CorrelationCase
     juce::Colour colour;
 };
 
-std::ostream& operator<< (std::ostream& out, const CorrelationCase& c) { return out << "correlation " << c.value; }
+static std::ostream& operator<< (std::ostream& out, const CorrelationCase& c) { return out << "correlation " << c.value; }
 
 class ScopeCorrelation : public Scope, public testing::WithParamInterface<CorrelationCase>
 {
@@ -295,7 +295,7 @@ struct BandCase
     float shownDb; // after the first paint
 };
 
-std::ostream& operator<< (std::ostream& out, const BandCase& c)
+static std::ostream& operator<< (std::ostream& out, const BandCase& c)
 {
     return out << c.levelDb << " dB, band " << c.bandWidth << " %, width " << c.overallWidth << " %";
 }
