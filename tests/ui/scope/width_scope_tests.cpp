@@ -236,7 +236,10 @@ struct CorrelationCase
     juce::Colour colour;
 };
 
-static std::ostream& operator<< (std::ostream& out, const CorrelationCase& c) { return out << "correlation " << c.value; }
+static std::ostream& operator<< (std::ostream& out, const CorrelationCase& c)
+{
+    return out << "correlation " << c.value;
+}
 
 class ScopeCorrelation : public Scope, public testing::WithParamInterface<CorrelationCase>
 {
