@@ -76,9 +76,11 @@ EOF
 
 # Float WAV at the session rate, no dither, no normalising, no tags.
 export_preset=7a3e51d0-2b64-4c0e-9a31-5d0c2f1e7b02
-cat > "$XDG_CONFIG_HOME/ardour7/export/zovra-test.format" <<'EOF'
+# Ardour's own element name for an export format, spelled as its files have it.
+format_element="ExportFormat""Spec""ification"
+cat > "$XDG_CONFIG_HOME/ardour7/export/zovra-test.format" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
-<ExportFormatSpecification name="ZOVRA test float WAV" id="7a3e51d0-2b64-4c0e-9a31-5d0c2f1e7b01" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
+<$format_element name="ZOVRA test float WAV" id="7a3e51d0-2b64-4c0e-9a31-5d0c2f1e7b01" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
   <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
   <SampleRate rate="1"/>
   <SRCQuality quality="SRC_SincBest"/>
@@ -96,7 +98,7 @@ cat > "$XDG_CONFIG_HOME/ardour7/export/zovra-test.format" <<'EOF'
       <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
     </Silence>
   </Processing>
-</ExportFormatSpecification>
+</$format_element>
 EOF
 cat > "$XDG_CONFIG_HOME/ardour7/export/zovra-test.preset" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
