@@ -131,6 +131,17 @@ namespace
 {
 // Set on the thread applying a preset, whose own parameter changes are not a host's edits.
 thread_local bool applyingPreset = false;
+
+// Calls visit for each ranged parameter whose bit is set in marks.
+template <typename Visit>
+void forEachMarked (juce::AudioProcessor& processor, std::uint64_t marks, Visit&& visit)
+{
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size() && i < 64; ++i)
+        if ((marks >> i) & 1u)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
+                visit (*ranged);
+}
 } // namespace
 
 ProgramChange::ProgramChange (Bank& b) : bank (b)
@@ -197,13 +208,10 @@ juce::ValueTree ProgramChange::withWaitingChange (juce::ValueTree state) const
         return state;
 
     state = bank.stateAfterLoad (state, index);
-    const auto edited = editedWhileWaiting.load();
-    const auto& parameters = bank.params.processor.getParameters();
-    for (int i = 0; i < parameters.size() && i < 64; ++i)
-        if ((edited >> i) & 1u)
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
-                if (auto child = state.getChildWithProperty ("id", ranged->getParameterID()); child.isValid())
-                    child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    forEachMarked (bank.params.processor, editedWhileWaiting.load(), [&state] (juce::RangedAudioParameter& p) {
+        if (auto child = state.getChildWithProperty ("id", p.getParameterID()); child.isValid())
+            child.setProperty ("value", p.convertFrom0to1 (p.getValue()), nullptr);
+    });
     return state;
 }
 
@@ -218,12 +226,8 @@ void ProgramChange::handleAsyncUpdate()
             return;
 
         std::vector<std::pair<juce::RangedAudioParameter*, float>> later;
-        const auto edited = editedWhileWaiting.exchange (0);
-        const auto& parameters = bank.params.processor.getParameters();
-        for (int i = 0; i < parameters.size() && i < 64; ++i)
-            if ((edited >> i) & 1u)
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
-                    later.emplace_back (ranged, ranged->getValue());
+        forEachMarked (bank.params.processor, editedWhileWaiting.exchange (0),
+                       [&later] (juce::RangedAudioParameter& p) { later.emplace_back (&p, p.getValue()); });
 
         const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
         bank.load (index);
