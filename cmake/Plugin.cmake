@@ -1,4 +1,5 @@
-set(ZOVRA_FORMATS VST3 LV2 Standalone)
+# The LV2 is our own wrapper (cmake/Lv2.cmake), with the parameters as control ports.
+set(ZOVRA_FORMATS VST3 Standalone)
 if(APPLE)
     list(APPEND ZOVRA_FORMATS AU)
 endif()
@@ -20,8 +21,7 @@ juce_add_plugin(ZovraWidth
     COPY_PLUGIN_AFTER_BUILD FALSE
     AU_EXPORT_PREFIX ZOVRA_Width
     AU_MAIN_TYPE kAudioUnitType_Effect
-    VST3_CATEGORIES Fx Spatial
-    LV2URI "urn:zovra:width")
+    VST3_CATEGORIES Fx Spatial)
 
 # Sources in layers: the plug-in (processor, parameters, saved state, presets),
 # the UI kit, and the editor built from it. The signal core is its own target.
@@ -52,8 +52,7 @@ target_compile_definitions(ZovraWidth PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JucePlugin_LV2URI="urn:zovra:width")
+    JUCE_DISPLAY_SPLASH_SCREEN=0)
 
 target_link_libraries(ZovraWidth
     PRIVATE

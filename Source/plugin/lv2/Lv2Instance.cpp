@@ -1,0 +1,197 @@
+#include "Lv2Instance.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace lv2
+{
+namespace
+{
+const void* findFeature (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp ((*f)->URI, uri) == 0)
+            return (*f)->data;
+    return nullptr;
+}
+
+// The largest block the host promises, from its options; 0 when it names none.
+int maximumBlockFromOptions (const LV2_Options_Option* options, LV2_URID_Map* map)
+{
+    if (options == nullptr || map == nullptr)
+        return 0;
+    const auto maxKey = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
+    const auto nominalKey = map->map (map->handle, LV2_BUF_SIZE__nominalBlockLength);
+    const auto intType = map->map (map->handle, LV2_ATOM__Int);
+    int maximum = 0, nominal = 0;
+    for (auto* o = options; o->key != 0 || o->value != nullptr; ++o)
+        if (o->type == intType && o->size == sizeof (int32_t) && o->value != nullptr)
+        {
+            const auto value = *static_cast<const int32_t*> (o->value);
+            if (o->key == maxKey)
+                maximum = value;
+            else if (o->key == nominalKey)
+                nominal = value;
+        }
+    return std::max (maximum, nominal);
+}
+} // namespace
+
+Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRate (rate)
+{
+    auto* map = static_cast<LV2_URID_Map*> (const_cast<void*> (findFeature (features, LV2_URID__map)));
+    if (map != nullptr)
+        urids = { map->map (map->handle, LV2_ATOM__Int), map->map (map->handle, LV2_ATOM__String),
+                  map->map (map->handle, stateKey), map->map (map->handle, programKey) };
+
+    const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
+    if (const int promised = maximumBlockFromOptions (options, map); promised > 0)
+        maximumBlock = std::min (promised, 1 << 16);
+
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
+    widthProcessor = std::make_unique<WidthProcessor>();
+    for (std::size_t i = 0; i < wid::parameters::count; ++i)
+        parameterOf[i] = &parameters::parameter (widthProcessor->apvts, wid::parameters::idAt (i));
+    lastControl.fill (std::numeric_limits<float>::quiet_NaN());
+
+    widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
+    widthProcessor->prepareToPlay (sampleRate, maximumBlock);
+    scratch.setSize (2, maximumBlock);
+}
+
+Instance::~Instance() { widthProcessor->releaseResources(); }
+
+void Instance::connect (std::uint32_t port, void* data) noexcept
+{
+    if (isParameterPort (port))
+        controls[port - firstParameterPort] = static_cast<const float*> (data);
+    else if (port == audioInLeft || port == audioInRight)
+        inputs[port - audioInLeft] = static_cast<const float*> (data);
+    else if (port == audioOutLeft || port == audioOutRight)
+        outputs[port - audioOutLeft] = static_cast<float*> (data);
+    else if (port == latencyPort)
+        latency = static_cast<float*> (data);
+}
+
+void Instance::activate()
+{
+    // Starts from silence, as a host expects after a pause.
+    widthProcessor->prepareToPlay (sampleRate, maximumBlock);
+}
+
+void Instance::apply (wid::parameters::Id id, float plainValue) noexcept
+{
+    const auto& description = wid::parameters::describe (id);
+    float plain = juce::jlimit (description.minimum, description.maximum, plainValue);
+    if (description.isSwitch())
+        plain = plain >= 0.5f ? 1.0f : 0.0f;
+
+    // As the framework's VST3 wrapper does with a host's automation: the value,
+    // then the listeners (a program change waiting, the editor's controls).
+    auto& parameter = *parameterOf[(std::size_t) id];
+    const float normalised = parameter.convertTo0to1 (plain);
+    if (juce::exactlyEqual (normalised, parameter.getValue()))
+        return;
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
+}
+
+void Instance::readControls() noexcept
+{
+    for (std::size_t i = 0; i < wid::parameters::count; ++i)
+    {
+        if (controls[i] == nullptr)
+            continue;
+        const float value = *controls[i];
+        // Only a port the host moved reaches the parameter, so the editor's own
+        // changes stand until the host echoes them.
+        if (std::isnan (value) || juce::exactlyEqual (value, lastControl[i]))
+            continue;
+        lastControl[i] = value;
+        apply (wid::parameters::idAt (i), value);
+    }
+}
+
+void Instance::run (std::uint32_t numSamples) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+    readControls();
+    if (latency != nullptr)
+        *latency = 0.0f;
+
+    if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
+        return;
+
+    // Through a buffer of our own: hosts may run in place or cross the channels.
+    for (std::uint32_t done = 0; done < numSamples;)
+    {
+        const int n = (int) std::min<std::uint32_t> (numSamples - done, (std::uint32_t) maximumBlock);
+        for (int channel = 0; channel < 2; ++channel)
+            std::copy_n (inputs[(std::size_t) channel] + done, n, scratch.getWritePointer (channel));
+
+        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), 2, n);
+        widthProcessor->processBlock (block, noMidi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            std::copy_n (scratch.getReadPointer (channel), n, outputs[(std::size_t) channel] + done);
+        done += (std::uint32_t) n;
+    }
+}
+
+LV2_State_Status Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    if (urids.atomString == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    // Everything the plug-in's own saved state holds, the preset shown among it,
+    // as text so hosts can keep it in their session files.
+    juce::MemoryBlock block;
+    widthProcessor->getStateInformation (block);
+    const auto text = block.toBase64Encoding();
+    return store (handle, urids.stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, urids.atomString,
+                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (urids.atomString == 0)
+        return LV2_STATE_ERR_NO_FEATURE;
+
+    std::size_t size = 0;
+    std::uint32_t type = 0, flags = 0;
+
+    // A factory preset names its program; its ports carry the values.
+    if (const void* program = retrieve (handle, urids.programKey, &size, &type, &flags))
+    {
+        if (type != urids.atomInt || size != sizeof (int32_t))
+            return LV2_STATE_ERR_BAD_TYPE;
+        int32_t index = 0;
+        std::memcpy (&index, program, sizeof index);
+        if (! widthProcessor->bank.isValidIndex (index))
+            return LV2_STATE_ERR_UNKNOWN;
+        widthProcessor->setCurrentProgram (index);
+        return LV2_STATE_SUCCESS;
+    }
+
+    const void* data = retrieve (handle, urids.stateKey, &size, &type, &flags);
+    if (data == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != urids.atomString)
+        return LV2_STATE_ERR_BAD_TYPE;
+
+    // The text may come from anywhere; a bad one leaves the plug-in as it is.
+    const auto* chars = static_cast<const char*> (data);
+    const auto length = std::find (chars, chars + size, '\0') - chars;
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (juce::String::fromUTF8 (chars, (int) length)))
+        return LV2_STATE_ERR_UNKNOWN;
+    widthProcessor->setStateInformation (block.getData(), (int) block.getSize());
+    return LV2_STATE_SUCCESS;
+}
+} // namespace lv2

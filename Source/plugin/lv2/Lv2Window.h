@@ -1,0 +1,46 @@
+#pragma once
+
+// The editor as an LV2 X11 UI: embedded in the host's window, run by the host's
+// idle calls, and reporting the editor's edits to the host as port writes.
+#include "Lv2Instance.h"
+#include "Lv2MessageLoop.h"
+
+#include <lv2/ui/ui.h>
+
+namespace lv2
+{
+struct HostUi
+{
+    LV2UI_Write_Function write = nullptr;
+    LV2UI_Controller controller = nullptr;
+    void* parent = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    const LV2UI_Touch* touch = nullptr;
+    float scaleFactor = 1.0f;
+};
+
+class Window : private juce::AudioProcessorListener
+{
+public:
+    Window (Instance& instance, const HostUi& host);
+    ~Window() override;
+
+    LV2UI_Widget widget() const noexcept;
+    void idle();
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    // Edits made in this window, and only those, go back to the host.
+    bool isEditorEdit (int index) const;
+    void touch (int index, bool grabbed);
+
+    HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
+    WidthProcessor& processor;
+    HostUi host;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace lv2

@@ -1,0 +1,36 @@
+# The LV2: our own wrapper around the shared code, one control port per
+# parameter, and the bundle's Turtle written at build time from the same
+# parameter table and presets the processor uses.
+set(ZOVRA_LV2_URI "urn:zovra:width")
+set(ZOVRA_LV2_BUNDLE "${ZOVRA_ARTEFACTS}/LV2/ZOVRA Width.lv2")
+
+set(_lv2 Source/plugin/lv2)
+add_library(zovra_lv2_code STATIC
+    ${_lv2}/Lv2Instance.cpp
+    ${_lv2}/Lv2MessageLoop.cpp
+    ${_lv2}/Lv2Window.cpp
+    ${_lv2}/Turtle.cpp)
+target_include_directories(zovra_lv2_code PUBLIC ${_lv2})
+target_compile_definitions(zovra_lv2_code PUBLIC ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
+target_link_libraries(zovra_lv2_code PUBLIC zovra_plugin_code PRIVATE zovra_warnings)
+set_target_properties(zovra_lv2_code PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# Hosts find "libZOVRA Width.so" in the bundle, as they did before.
+add_library(ZovraWidth_LV2 MODULE ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp)
+target_link_libraries(ZovraWidth_LV2 PRIVATE zovra_lv2_code zovra_warnings)
+set_target_properties(ZovraWidth_LV2 PROPERTIES
+    OUTPUT_NAME "ZOVRA Width"
+    PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY "${ZOVRA_LV2_BUNDLE}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    JUCE_PLUGIN_ARTEFACT_FILE "${ZOVRA_LV2_BUNDLE}")
+zovra_warn_on_sources(${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp ${_lv2}/Lv2Instance.cpp
+    ${_lv2}/Lv2MessageLoop.cpp ${_lv2}/Lv2Window.cpp ${_lv2}/Turtle.cpp)
+
+add_executable(zovra-lv2-turtle tools/lv2turtle/main.cpp)
+target_link_libraries(zovra-lv2-turtle PRIVATE zovra_lv2_code zovra_warnings)
+add_custom_command(TARGET ZovraWidth_LV2 POST_BUILD
+    COMMAND zovra-lv2-turtle "${ZOVRA_LV2_BUNDLE}" "libZOVRA Width.so"
+    COMMENT "Writing the LV2 bundle's Turtle"
+    VERBATIM)
