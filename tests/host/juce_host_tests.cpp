@@ -16,7 +16,9 @@ struct Format
     const char* name;
     std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
     const char* path;
-    bool keepsOrderAndTexts; // LV2 parameters are an unordered set of plain numbers
+    // The host shows the plug-in's own value texts and lists programs in the plug-in's
+    // order; an LV2 host formats control values itself and sorts presets its own way.
+    bool ownTextsAndProgramOrder;
 };
 
 void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
@@ -95,26 +97,15 @@ TEST_P (HostedPlugin, IdentityAndParameters)
 
     const auto params = ownParameters (*instance);
     ASSERT_EQ (params.size(), (int) std::size (expectedParameters));
-    if (! GetParam().keepsOrderAndTexts)
-    {
-        juce::StringArray hosted, expected;
-        for (int i = 0; i < params.size(); ++i)
-        {
-            hosted.add (params[i]->getName (100));
-            expected.add (expectedParameters[i].name);
-        }
-        hosted.sort (false);
-        expected.sort (false);
-        EXPECT_EQ (hosted, expected);
+    // Control ports keep the parameter order, whatever the format.
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_EQ (params[i]->getName (100), expectedParameters[i].name) << "parameter " << i;
+    if (! GetParam().ownTextsAndProgramOrder)
         return;
-    }
 
     for (int i = 0; i < params.size(); ++i)
-    {
-        EXPECT_EQ (params[i]->getName (100), expectedParameters[i].name) << "parameter " << i;
         EXPECT_EQ (params[i]->getText (params[i]->getValue(), 100), expectedParameters[i].defaultText)
             << expectedParameters[i].name;
-    }
 
     {
         auto* width = params[0];
@@ -131,12 +122,13 @@ TEST_P (HostedPlugin, StateTravelsBetweenInstances)
     ASSERT_NE (a, nullptr);
     auto paramsA = ownParameters (*a);
     ASSERT_EQ (paramsA.size(), 14);
+    // The framework's LV2 host re-creates the plug-in in prepareToPlay, keeping
+    // only the values control ports have taken; they take them with the next block.
+    a->prepareToPlay (48000.0, 512);
     const std::pair<int, float> moves[] = { { 0, 0.25f }, { 4, 0.6f }, { 6, 0.5f }, { 7, 1.0f }, { 10, 0.3f }, { 11, 0.9f } };
     for (auto [index, value] : moves)
         paramsA[index]->setValueNotifyingHost (value);
 
-    // LV2 delivers parameter changes with the next block, as a running host would.
-    a->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     juce::MidiBuffer midi;
@@ -214,7 +206,7 @@ TEST_P (HostedPlugin, ProgramsAreTheFactoryPresets)
     juce::StringArray names;
     for (int i = 0; i < a->getNumPrograms(); ++i)
         names.add (a->getProgramName (i));
-    if (GetParam().keepsOrderAndTexts)
+    if (GetParam().ownTextsAndProgramOrder)
     {
         EXPECT_EQ (names[0], "Start: Default");
         EXPECT_EQ (names[6], "Bass: Wide Top, Solid Bottom");
@@ -255,7 +247,7 @@ TEST_P (HostedPlugin, ProgramsAreTheFactoryPresets)
             EXPECT_NEAR (p->getValue(), found->second, 1e-3f) << found->first;
         }
     }
-    if (GetParam().keepsOrderAndTexts)
+    if (GetParam().ownTextsAndProgramOrder)
     {
         EXPECT_EQ (ownParameters (*b)[8]->getText (ownParameters (*b)[8]->getValue(), 100), "150 Hz");
     }

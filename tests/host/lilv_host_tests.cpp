@@ -1,15 +1,18 @@
 // Loads the built LV2 bundle through lilv, the library behind jalv and Ardour,
-// and drives it the way such a host does: URID map, options, a patch:Set on the
-// control port and audio in blocks. Nothing from the framework is linked here,
-// so this sees only what the bundle's Turtle and binary offer a stranger.
+// and drives it the way such a host does: URID map, options, control ports,
+// presets, saved state and audio in blocks. Nothing from the framework is
+// linked here, so this sees only what the bundle's Turtle and binary offer a
+// stranger; the parameter table is plain C++.
+#include "ParameterTable.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
-#include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +33,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int32_t maxBlock = 512;
-constexpr const char* widthUri = ZOVRA_LV2_URI ":width";
 
 // A real URID map: the plug-in keeps the numbers it is given, so they must stay stable.
 class UridMap
@@ -73,17 +75,19 @@ struct AtomBuffer
     uint32_t bytes() const { return (uint32_t) (words.size() * sizeof (uint64_t)); }
 };
 
-// One plug-in instance with every port connected. Audio goes through run().
+// One plug-in instance with every port connected, as a host reading the Turtle
+// connects them: control inputs start at their declared defaults.
 struct Lv2Host
 {
     UridMap urids;
-    LilvWorld* world = lilv_world_new();
+    LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
 
     std::array<std::vector<float>, 2> in, out;
-    AtomBuffer control, notify;
-    float latency = -1.0f, freeWheeling = 0.0f, enabled = 1.0f;
+    std::vector<float> controls; // by port index
+    std::map<std::string, uint32_t> controlPort;
+    float latency = -1.0f;
 
     const int32_t minBlock = 1, nominalBlock = maxBlock;
     const float rate = (float) sampleRate;
@@ -94,16 +98,17 @@ struct Lv2Host
     LV2_Feature boundedF { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     const std::array<const LV2_Feature*, 5> features { &mapF, &unmapF, &optionsF, &boundedF, nullptr };
 
-    LV2_Atom_Forge forge {};
-
-    Lv2Host()
+    explicit Lv2Host (LilvWorld* sharedWorld = nullptr) : world (sharedWorld != nullptr ? sharedWorld : lilv_world_new()), ownsWorld (sharedWorld == nullptr)
     {
-        // lilv resolves manifest.ttl against the bundle URI, which therefore needs its trailing slash.
-        std::string folder = ZOVRA_LV2_PATH;
-        if (folder.back() != '/')
-            folder += '/';
-        Node bundle (lilv_new_file_uri (world, nullptr, folder.c_str()));
-        lilv_world_load_bundle (world, bundle.get());
+        if (ownsWorld)
+        {
+            // lilv resolves manifest.ttl against the bundle URI, which therefore needs its trailing slash.
+            std::string folder = ZOVRA_LV2_PATH;
+            if (folder.back() != '/')
+                folder += '/';
+            Node bundle (lilv_new_file_uri (world, nullptr, folder.c_str()));
+            lilv_world_load_bundle (world, bundle.get());
+        }
         Node uri (lilv_new_uri (world, ZOVRA_LV2_URI));
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.get());
 
@@ -115,7 +120,6 @@ struct Lv2Host
                     { LV2_OPTIONS_INSTANCE, 0, map (LV2_PARAMETERS__sampleRate), sizeof rate, map (LV2_ATOM__Float), &rate },
                     { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
         optionsF.data = options.data();
-        lv2_atom_forge_init (&forge, &urids.mapFeature);
     }
 
     ~Lv2Host()
@@ -125,7 +129,8 @@ struct Lv2Host
             lilv_instance_deactivate (instance);
             lilv_instance_free (instance);
         }
-        lilv_world_free (world);
+        if (ownsWorld)
+            lilv_world_free (world);
     }
 
     Lv2Host (const Lv2Host&) = delete;
@@ -145,13 +150,17 @@ struct Lv2Host
         for (auto& channel : out)
             channel.assign (maxBlock, 0.0f);
 
-        const auto audioPort = node (LV2_CORE__AudioPort), atomPort = node (LV2_ATOM__AtomPort),
-                   controlPort = node (LV2_CORE__ControlPort), inputPort = node (LV2_CORE__InputPort),
-                   designation = node (LV2_CORE__designation), enabledRole = node (LV2_CORE__enabled),
-                   freeWheelingRole = node (LV2_CORE__freeWheeling), latencyRole = node (LV2_CORE__latency);
+        const auto numPorts = lilv_plugin_get_num_ports (plugin);
+        controls.assign (numPorts, 0.0f);
+        std::vector<float> defaults (numPorts);
+        lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
+
+        const auto audioPort = node (LV2_CORE__AudioPort), controlPortClass = node (LV2_CORE__ControlPort),
+                   inputPort = node (LV2_CORE__InputPort), designation = node (LV2_CORE__designation),
+                   latencyRole = node (LV2_CORE__latency);
 
         size_t audioIns = 0, audioOuts = 0;
-        for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+        for (uint32_t i = 0; i < numPorts; ++i)
         {
             const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
             const bool isInput = lilv_port_is_a (plugin, port, inputPort.get());
@@ -164,19 +173,16 @@ struct Lv2Host
                 ASSERT_LT (next, bank.size()) << "more than two audio " << (isInput ? "inputs" : "outputs");
                 data = bank[next++].data();
             }
-            else if (lilv_port_is_a (plugin, port, atomPort.get()))
+            else if (lilv_port_is_a (plugin, port, controlPortClass.get()) && isInput)
             {
-                data = isInput ? control.seq() : notify.seq();
+                controls[i] = defaults[i];
+                controlPort[lilv_node_as_string (lilv_port_get_symbol (plugin, port))] = i;
+                data = &controls[i];
             }
-            else if (lilv_port_is_a (plugin, port, controlPort.get()))
+            else if (lilv_port_is_a (plugin, port, controlPortClass.get()))
             {
                 Node role (lilv_port_get (plugin, port, designation.get()));
-                ASSERT_NE (role, nullptr) << "control port " << i << " has no designation";
-                if (lilv_node_equals (role.get(), enabledRole.get()))
-                    data = &enabled;
-                else if (lilv_node_equals (role.get(), freeWheelingRole.get()))
-                    data = &freeWheeling;
-                else if (lilv_node_equals (role.get(), latencyRole.get()))
+                if (role != nullptr && lilv_node_equals (role.get(), latencyRole.get()))
                     data = &latency;
             }
             ASSERT_NE (data, nullptr) << "port " << i << " is of a kind this host does not expect";
@@ -188,41 +194,64 @@ struct Lv2Host
         lilv_instance_activate (instance);
     }
 
-    // Queues one patch:Set for the next run(); the value is the parameter's plain value.
-    void setParameter (const char* parameterUri, float value)
+    // The host's own control, which the plug-in reads on the next run().
+    float& control (const std::string& symbol)
     {
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (control.seq()), control.bytes());
-        LV2_Atom_Forge_Frame sequence, object;
-        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-        lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, map (parameterUri));
-        lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &object);
-        lv2_atom_forge_pop (&forge, &sequence);
-        pending = true;
-    }
-
-    // Processes in[0..n) into out[0..n), then empties the control sequence again.
-    void run (uint32_t n)
-    {
-        if (! pending)
+        const auto found = controlPort.find (symbol);
+        if (found == controlPort.end())
         {
-            control.seq()->atom = { (uint32_t) sizeof (LV2_Atom_Sequence_Body), map (LV2_ATOM__Sequence) };
-            control.seq()->body = { 0, 0 };
+            ADD_FAILURE() << "no control port " << symbol;
+            static float nowhere = 0.0f;
+            return nowhere;
         }
-        // The plug-in writes into the output sequence; its size says how much room there is.
-        notify.seq()->atom = { notify.bytes() - (uint32_t) sizeof (LV2_Atom), map (LV2_ATOM__Chunk) };
-
-        lilv_instance_run (instance, n);
-        pending = false;
+        return controls[found->second];
     }
+
+    void run (uint32_t n) { lilv_instance_run (instance, n); }
+
+    // A preset or saved state into this instance; the port values land in the host's controls.
+    void restore (const LilvState* state)
+    {
+        restoredSymbols.clear();
+        lilv_state_restore (state, instance, setPortValue, this, 0, features.data());
+    }
+
+    LilvState* save()
+    {
+        return lilv_state_new_from_instance (plugin, instance, &urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
+                                             getPortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                             features.data());
+    }
+
+    std::set<std::string> restoredSymbols;
 
 private:
-    bool pending = false;
+    bool ownsWorld;
+
+    static void setPortValue (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
+    {
+        auto& host = *static_cast<Lv2Host*> (user);
+        host.restoredSymbols.insert (symbol);
+        if (type == host.map (LV2_ATOM__Float) && size == sizeof (float))
+            host.control (symbol) = *static_cast<const float*> (value);
+        else
+            ADD_FAILURE() << symbol << " restored as a type other than float";
+    }
+
+    static const void* getPortValue (const char* symbol, void* user, uint32_t* size, uint32_t* type)
+    {
+        auto& host = *static_cast<Lv2Host*> (user);
+        *size = sizeof (float);
+        *type = host.map (LV2_ATOM__Float);
+        return &host.control (symbol);
+    }
 };
+
+struct StateDeleter
+{
+    void operator() (LilvState* s) const { lilv_state_free (s); }
+};
+using State = std::unique_ptr<LilvState, StateDeleter>;
 
 // White noise in +-0.5. mt19937's output is fixed by the standard (the distributions
 // are not), and its seeding keeps the two channels independent.
@@ -233,18 +262,40 @@ struct Noise
     float operator()() { return (float) (0.5 * ((double) rng() / 2147483647.5 - 1.0)); }
 };
 
-double numberAt (LilvWorld* world, const LilvNode* subject, const char* predicate)
+// Feeds both channels independent noise, one block at a time.
+void feedNoise (Lv2Host& host, Noise& left, Noise& right, int n)
 {
-    Node p (lilv_new_uri (world, predicate));
-    Node v (lilv_world_get (world, subject, p.get(), nullptr));
-    return v != nullptr && lilv_node_is_float (v.get()) ? (double) lilv_node_as_float (v.get())
-         : v != nullptr && lilv_node_is_int (v.get())   ? (double) lilv_node_as_int (v.get())
-                                                        : std::nan ("");
+    for (int i = 0; i < n; ++i)
+    {
+        host.in[0][(size_t) i] = left();
+        host.in[1][(size_t) i] = right();
+    }
+    host.run ((uint32_t) n);
+}
+
+std::vector<const LilvNode*> presetsOf (Lv2Host& host, const LilvNodes* related)
+{
+    std::vector<const LilvNode*> result;
+    LILV_FOREACH (nodes, i, related)
+    {
+        const LilvNode* preset = lilv_nodes_get (related, i);
+        lilv_world_load_resource (host.world, preset);
+        result.push_back (preset);
+    }
+    return result;
+}
+
+std::string labelOf (Lv2Host& host, const LilvNode* preset)
+{
+    const auto label = host.node (LILV_NS_RDFS "label");
+    Node value (lilv_world_get (host.world, preset, label.get(), nullptr));
+    return value != nullptr ? lilv_node_as_string (value.get()) : "";
 }
 } // namespace
 
-// What a host learns from the Turtle before it loads any code.
-TEST (LilvHost, BundleDescribesAStereoEffectWithPlainValueParameters)
+// What a host learns from the Turtle before it loads any code: every
+// parameter is an ordinary control port, in the parameter order.
+TEST (LilvHost, BundleDescribesEveryParameterAsAControlPort)
 {
     Lv2Host host;
     ASSERT_NE (host.plugin, nullptr) << "no " ZOVRA_LV2_URI " in " ZOVRA_LV2_PATH;
@@ -269,28 +320,48 @@ TEST (LilvHost, BundleDescribesAStereoEffectWithPlainValueParameters)
 
     const auto audio = host.node (LV2_CORE__AudioPort), atom = host.node (LV2_ATOM__AtomPort),
                control = host.node (LV2_CORE__ControlPort), input = host.node (LV2_CORE__InputPort),
-               output = host.node (LV2_CORE__OutputPort);
+               output = host.node (LV2_CORE__OutputPort), toggled = host.node (LV2_CORE__toggled);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audio.get(), input.get(), nullptr), 2u);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audio.get(), output.get(), nullptr), 2u);
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atom.get(), input.get(), nullptr), 1u);
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atom.get(), output.get(), nullptr), 1u);
-    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, control.get(), nullptr), 3u)
-        << "parameters must travel as patch messages, not as control ports";
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atom.get(), nullptr), 0u);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, control.get(), output.get(), nullptr), 1u)
+        << "only the latency is reported back";
+    EXPECT_TRUE (lilv_plugin_has_latency (host.plugin));
 
-    // Width is a writable property whose range is the plain percentage, so a
-    // host sends 150 for 150 %, not a normalised 0.75.
-    const auto width = host.node (widthUri), writable = host.node (LV2_PATCH__writable);
-    Node pluginUri (lilv_new_uri (host.world, ZOVRA_LV2_URI));
-    EXPECT_TRUE (lilv_world_ask (host.world, pluginUri.get(), writable.get(), width.get()));
-    EXPECT_EQ (numberAt (host.world, width.get(), LV2_CORE__minimum), 0.0);
-    EXPECT_EQ (numberAt (host.world, width.get(), LV2_CORE__maximum), 200.0);
-    EXPECT_EQ (numberAt (host.world, width.get(), LV2_CORE__default), 100.0);
+    // The plain values a user sees: 150 means 150 %, not a normalised 0.75.
+    std::vector<const LilvPort*> controls;
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports (host.plugin); ++i)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (host.plugin, i);
+        if (lilv_port_is_a (host.plugin, port, control.get()) && lilv_port_is_a (host.plugin, port, input.get()))
+            controls.push_back (port);
+    }
+    ASSERT_EQ (controls.size(), wid::parameters::count);
+    for (size_t k = 0; k < controls.size(); ++k)
+    {
+        const auto& expected = wid::parameters::table[k];
+        const LilvPort* port = controls[k];
+        SCOPED_TRACE (std::string (expected.id));
+        EXPECT_EQ (lilv_node_as_string (lilv_port_get_symbol (host.plugin, port)), expected.id);
+        Node portName (lilv_port_get_name (host.plugin, port));
+        EXPECT_EQ (lilv_node_as_string (portName.get()), expected.name);
+
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range (host.plugin, port, &def, &min, &max);
+        EXPECT_EQ (lilv_node_as_float (min), expected.minimum);
+        EXPECT_EQ (lilv_node_as_float (max), expected.maximum);
+        EXPECT_EQ (lilv_node_as_float (def), expected.defaultValue);
+        lilv_node_free (def);
+        lilv_node_free (min);
+        lilv_node_free (max);
+        EXPECT_EQ (lilv_port_has_property (host.plugin, port, toggled.get()), expected.isSwitch());
+    }
 }
 
-// Three seconds of independent stereo noise in 512-sample blocks, with width
-// changed through patch:Set along the way. Whatever the width, L + R out must
+// Three seconds of independent stereo noise in 512-sample blocks, with the
+// host's Width control moved along the way. Whatever the width, L + R out must
 // be L + R in; once a change has ramped in, L - R out is the width times L - R in.
-TEST (LilvHost, PatchSetWidthScalesTheSideAndNeverTheMonoSum)
+TEST (LilvHost, WidthControlScalesTheSideAndNeverTheMonoSum)
 {
     Lv2Host host;
     ASSERT_NE (host.plugin, nullptr) << "no " ZOVRA_LV2_URI " in " ZOVRA_LV2_PATH;
@@ -320,18 +391,13 @@ TEST (LilvHost, PatchSetWidthScalesTheSideAndNeverTheMonoSum)
         for (const auto& s : changes)
             if (s.block == block)
             {
-                host.setParameter (widthUri, s.widthPercent);
+                host.control ("width") = s.widthPercent;
                 widthNow = s.widthPercent / 100.0;
                 sinceChange = 0;
             }
 
         const int n = std::min (maxBlock, totalSamples - done);
-        for (int i = 0; i < n; ++i)
-        {
-            host.in[0][(size_t) i] = left();
-            host.in[1][(size_t) i] = right();
-        }
-        host.run ((uint32_t) n);
+        feedNoise (host, left, right, n);
 
         for (int i = 0; i < n; ++i, ++sinceChange)
         {
@@ -362,4 +428,105 @@ TEST (LilvHost, PatchSetWidthScalesTheSideAndNeverTheMonoSum)
     EXPECT_LT (maxSideError, 1.0e-4) << "worst in block " << badBlock;
     EXPECT_GT (sideChecked, totalSamples / 2);
     EXPECT_EQ (host.latency, 0.0f) << "the reported latency would shift the host's alignment";
+}
+
+// Through lilv's preset API, as jalv and Ardour load them: each factory preset
+// sets the host's own controls for every parameter it governs and leaves the
+// two switches a user keeps across presets alone.
+TEST (LilvHost, FactoryPresetsSetTheHostsControls)
+{
+    Lv2Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    host.instantiate();
+    if (HasFatalFailure())
+        return;
+
+    const auto presetClass = host.node (LV2_PRESETS__Preset);
+    LilvNodes* related = lilv_plugin_get_related (host.plugin, presetClass.get());
+    const auto presets = presetsOf (host, related);
+    EXPECT_EQ (presets.size(), 17u);
+
+    std::set<std::string> governed;
+    for (const auto& d : wid::parameters::table)
+        if (d.id != "gain_match" && d.id != "compare")
+            governed.insert (std::string (d.id));
+
+    std::set<std::string> labels;
+    const LilvNode* bassPreset = nullptr;
+    for (const LilvNode* preset : presets)
+    {
+        const auto label = labelOf (host, preset);
+        SCOPED_TRACE (label);
+        labels.insert (label);
+        if (label == "Bass: Mono Low End")
+            bassPreset = preset;
+        State state (lilv_state_new_from_world (host.world, &host.urids.mapFeature, preset));
+        ASSERT_NE (state, nullptr);
+        host.restore (state.get());
+        EXPECT_EQ (host.restoredSymbols, governed);
+    }
+    EXPECT_EQ (labels.size(), presets.size()) << "two presets share a name";
+    ASSERT_NE (bassPreset, nullptr);
+
+    // After a user's own settings: the preset resets Width, sets Bass Mono, and
+    // Gain Match stays on.
+    host.control ("width") = 60.0f;
+    host.control ("gain_match") = 1.0f;
+    State bass (lilv_state_new_from_world (host.world, &host.urids.mapFeature, bassPreset));
+    host.restore (bass.get());
+    EXPECT_EQ (host.control ("width"), 100.0f);
+    EXPECT_EQ (host.control ("bass_mono"), 1.0f);
+    EXPECT_EQ (host.control ("gain_match"), 1.0f);
+
+    lilv_nodes_free (related);
+}
+
+// A host saves the controls and the plug-in's state, then restores both into a
+// fresh instance: every control comes back and the two sound the same.
+TEST (LilvHost, SavedStateRestoresIntoAFreshInstance)
+{
+    Lv2Host first;
+    ASSERT_NE (first.plugin, nullptr);
+    first.instantiate();
+    if (HasFatalFailure())
+        return;
+
+    const std::map<std::string, float> settings { { "width", 150.0f },   { "low_width", 40.0f }, { "x_low", 300.0f },
+                                                  { "stereoize", 35.0f }, { "bass_mono", 1.0f },  { "bass_hz", 90.0f },
+                                                  { "mix", 80.0f },       { "output", -3.0f } };
+    for (const auto& [symbol, value] : settings)
+        first.control (symbol) = value;
+
+    Noise left (5), right (6);
+    for (int block = 0; block < 10; ++block)
+        feedNoise (first, left, right, maxBlock);
+    State saved (first.save());
+    ASSERT_NE (saved, nullptr);
+
+    Lv2Host second (first.world);
+    second.instantiate();
+    if (HasFatalFailure())
+        return;
+    second.restore (saved.get());
+    for (const auto& [symbol, index] : first.controlPort)
+        EXPECT_EQ (second.control (symbol), first.controls[index]) << symbol;
+
+    // The same input from here on; once the filters have forgotten what came
+    // before, the outputs agree.
+    double maxDifference = 0.0;
+    for (int block = 0; block < 100; ++block)
+    {
+        for (size_t i = 0; i < (size_t) maxBlock; ++i)
+        {
+            first.in[0][i] = second.in[0][i] = left();
+            first.in[1][i] = second.in[1][i] = right();
+        }
+        first.run ((uint32_t) maxBlock);
+        second.run ((uint32_t) maxBlock);
+        if (block >= 50)
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < (size_t) maxBlock; ++i)
+                    maxDifference = std::max (maxDifference, (double) std::abs (first.out[c][i] - second.out[c][i]));
+    }
+    EXPECT_LT (maxDifference, 1.0e-5);
 }
