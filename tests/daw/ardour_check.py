@@ -220,19 +220,23 @@ def cmd_verify(fmt, ranges_file, create_log, reopen_log, input_wav, ardour_wav, 
     preset, last = first(created, "preset") or ["?", "?"], first(reopened, "last-preset") or [""]
     lines.append(f"order: Width 60 %, preset '{preset[0]}' ({preset[1]}), which resets Width, then Width "
                  f"150 %; after reopen Ardour names the last preset '{last[0]}'")
-    if fmt == "vst3":
-        ranges = read_ranges(ranges_file)
-        for phase, overrides in EXPECTED.items():
-            shown = phases[phase]
-            missing = sorted(set(ranges) - set(shown))
-            if missing:
-                problems.append(f"{phase}: Ardour shows no {', '.join(missing)}")
-            for label, (lo, hi, default) in ranges.items():
-                want = overrides.get(label, default)
-                if label in shown and abs(shown[label] - want) > 1e-4 * (hi - lo):
-                    problems.append(f"{phase}: {label} reads {fmt_param(shown[label])}, expected {fmt_param(want)}")
-    else:
-        lines.append("LV2 settings are patch properties; Ardour 7.3 does not read them back (recorded, not checked)")
+    ranges = read_ranges(ranges_file)
+    for phase, overrides in EXPECTED.items():
+        shown = phases[phase]
+        missing = sorted(set(ranges) - set(shown))
+        if missing:
+            problems.append(f"{phase}: Ardour shows no {', '.join(missing)}")
+        for label, (lo, hi, default) in ranges.items():
+            want = overrides.get(label, default)
+            if label in shown and abs(shown[label] - want) > 1e-4 * (hi - lo):
+                problems.append(f"{phase}: {label} reads {fmt_param(shown[label])}, expected {fmt_param(want)}")
+    # Scripts, control surfaces and the generic editor reach ordinary parameters only.
+    kinds = {r[2]: r[5] for r in created + reopened if r[0] == "param" and len(r) > 5}
+    not_parameters = sorted(label for label, kind in kinds.items() if kind != "parameter")
+    lines.append(f"kinds: {len(kinds) - len(not_parameters)} ordinary parameters, "
+                 f"{len(not_parameters)} others{': ' + ', '.join(not_parameters) if not_parameters else ''}")
+    if not_parameters:
+        problems.append(f"not ordinary plug-in parameters in Ardour: {', '.join(not_parameters)}")
     active = first(reopened, "active") or ["?", "?"]
     lines.append(f"latency {(first(created, 'latency') or ['?'])[0]} samples; "
                  f"after reopen the insert is active {active[0]}, enabled {active[1]}")

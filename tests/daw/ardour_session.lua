@@ -56,14 +56,19 @@ local function mapping(ac, r)
 	}
 end
 
+-- label -> control, and label -> "parameter" for an ordinary plug-in
+-- parameter, or "property" for the kind Ardour does not read back.
 local function controls(proc)
-	local out = {}
+	local out, kinds = {}, {}
 	local a = proc:to_automatable()
 	for p in a:all_automatable_params():iter() do
 		local ac = a:automation_control(p, false)
-		if not ac:isnil() and ranges[ac:desc().label] then out[ac:desc().label] = ac end
+		if not ac:isnil() and ranges[ac:desc().label] then
+			out[ac:desc().label] = ac
+			kinds[ac:desc().label] = p:type() == ARDOUR.AutomationType.PluginAutomation and "parameter" or "property"
+		end
 	end
-	return out
+	return out, kinds
 end
 
 local function plain(ac, label)
@@ -73,9 +78,10 @@ local function plain(ac, label)
 end
 
 local function report(phase, proc)
-	for label, ac in pairs(controls(proc)) do
+	local all, kinds = controls(proc)
+	for label, ac in pairs(all) do
 		local p, raw = plain(ac, label)
-		emit("param", phase, label, string.format("%.6f", p), string.format("%.9f", raw))
+		emit("param", phase, label, string.format("%.6f", p), string.format("%.9f", raw), kinds[label])
 	end
 end
 

@@ -16,10 +16,9 @@
 #  - Through the host: Width 60 %, then the preset "Bass: Mono Low End" (which
 #    must put Width back to 100 %), then Width 150 % - Width goes after the
 #    preset because the preset resets it. The session saves, closes and
-#    reopens with these settings. VST3 must read back Width 150 %, Low Width
-#    0 %, Bass Mono on, Bass Mono Freq 150 Hz and the rest at defaults after
-#    each step; LV2 settings are patch properties that Ardour 7.3 shows as 0,
-#    so for LV2 they are only recorded.
+#    reopens with these settings. Both formats must show all 14 as ordinary
+#    plug-in parameters and read back Width 150 %, Low Width 0 %, Bass Mono
+#    on, Bass Mono Freq 150 Hz and the rest at defaults after each step.
 #  - A known stereo signal (a recorded take whose audio is then replaced),
 #    played through the reopened session and exported as float WAV (no
 #    dither, no normalising, region fades off, unity fader, centred panners;
