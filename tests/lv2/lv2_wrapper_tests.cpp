@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using lv2test::HostedInstance;
 using lv2test::StateStore;
@@ -168,4 +169,53 @@ TEST (Lv2Wrapper, MalformedStateChangesNothing)
         EXPECT_NEAR (host.parameter (Id::width), 150.0f, 1e-3f);
         EXPECT_EQ (host.instance.processor().bank.current(), -1);
     }
+}
+
+// Hosts may hand the same buffer for input and output, even crossed: the sound
+// must be what separate buffers give.
+TEST (Lv2Wrapper, SharedAndCrossedBuffersSoundLikeSeparateOnes)
+{
+    enum class Wiring
+    {
+        separate,
+        inPlace,
+        crossed
+    };
+    const auto render = [] (Wiring wiring)
+    {
+        HostedInstance host;
+        host.control (Id::width) = 150.0f;
+        host.control (Id::stereoize) = 30.0f;
+        std::array<std::vector<float>, 2> buffers { std::vector<float> (HostedInstance::block),
+                                                    std::vector<float> (HostedInstance::block) };
+        if (wiring != Wiring::separate)
+        {
+            host.instance.connect (lv2::audioInLeft, buffers[0].data());
+            host.instance.connect (lv2::audioInRight, buffers[1].data());
+            const bool crossed = wiring == Wiring::crossed;
+            host.instance.connect (lv2::audioOutLeft, buffers[crossed ? 1 : 0].data());
+            host.instance.connect (lv2::audioOutRight, buffers[crossed ? 0 : 1].data());
+        }
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+        std::vector<float> result;
+        for (int block = 0; block < 20; ++block)
+        {
+            auto& in = wiring == Wiring::separate ? host.in : buffers;
+            for (auto& channel : in)
+                for (auto& sample : channel)
+                    sample = uniform (random);
+            host.run();
+            const bool crossed = wiring == Wiring::crossed;
+            const auto& left = wiring == Wiring::separate ? host.out[0] : buffers[crossed ? 1 : 0];
+            const auto& right = wiring == Wiring::separate ? host.out[1] : buffers[crossed ? 0 : 1];
+            result.insert (result.end(), left.begin(), left.end());
+            result.insert (result.end(), right.begin(), right.end());
+        }
+        return result;
+    };
+
+    const auto expected = render (Wiring::separate);
+    EXPECT_EQ (render (Wiring::inPlace), expected);
+    EXPECT_EQ (render (Wiring::crossed), expected);
 }

@@ -128,18 +128,25 @@ void Instance::run (std::uint32_t numSamples) noexcept
     if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
         return;
 
-    // Through a buffer of our own: hosts may run in place or cross the channels.
+    // In place in the host's output buffers; through a buffer of our own only
+    // when the host crossed the channels, where that would overwrite input.
+    const bool crossed = inputs[0] == outputs[1] || inputs[1] == outputs[0];
     for (std::uint32_t done = 0; done < numSamples;)
     {
         const int n = (int) std::min<std::uint32_t> (numSamples - done, (std::uint32_t) maximumBlock);
-        for (int channel = 0; channel < 2; ++channel)
-            std::copy_n (inputs[(std::size_t) channel] + done, n, scratch.getWritePointer (channel));
+        std::array<float*, 2> channels { outputs[0] + done, outputs[1] + done };
+        if (crossed)
+            channels = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
+        for (std::size_t c = 0; c < 2; ++c)
+            if (inputs[c] + done != channels[c])
+                std::copy_n (inputs[c] + done, n, channels[c]);
 
-        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), 2, n);
+        juce::AudioBuffer<float> block (channels.data(), 2, n);
         widthProcessor->processBlock (block, noMidi);
 
-        for (int channel = 0; channel < 2; ++channel)
-            std::copy_n (scratch.getReadPointer (channel), n, outputs[(std::size_t) channel] + done);
+        if (crossed)
+            for (std::size_t c = 0; c < 2; ++c)
+                std::copy_n (channels[c], n, outputs[c] + done);
         done += (std::uint32_t) n;
     }
 }
