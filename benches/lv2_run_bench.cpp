@@ -38,9 +38,8 @@ std::array<std::vector<float>, 2> noise (int blockSize)
 
 void perFrame (benchmark::State& state, int blockSize)
 {
-    state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate
+                                                                              | benchmark::Counter::kInvert);
 }
 
 void BM_ProcessBlockInProcess (benchmark::State& state)
@@ -66,11 +65,10 @@ void BM_ProcessBlockInProcess (benchmark::State& state)
 struct UridMap
 {
     std::map<std::string, LV2_URID> ids;
-    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri)
-                           {
-                               auto& known = static_cast<UridMap*> (h)->ids;
-                               return known.emplace (uri, (LV2_URID) known.size() + 1).first->second;
-                           } };
+    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) {
+                              auto& known = static_cast<UridMap*> (h)->ids;
+                              return known.emplace (uri, (LV2_URID) known.size() + 1).first->second;
+                          } };
     LV2_URID map (const char* uri) { return feature.map (feature.handle, uri); }
 };
 
@@ -78,11 +76,11 @@ void BM_Lv2RunThroughLilv (benchmark::State& state)
 {
     const int32_t blockSize = (int32_t) state.range (0);
     UridMap urids;
-    std::vector<LV2_Options_Option> options {
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof blockSize, urids.map (LV2_ATOM__Int), &blockSize },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr }
-    };
-    const LV2_Feature mapFeature { LV2_URID__map, &urids.feature }, optionsFeature { LV2_OPTIONS__options, options.data() };
+    std::vector<LV2_Options_Option> options { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength),
+                                                sizeof blockSize, urids.map (LV2_ATOM__Int), &blockSize },
+                                              { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    const LV2_Feature mapFeature { LV2_URID__map, &urids.feature },
+        optionsFeature { LV2_OPTIONS__options, options.data() };
     const LV2_Feature* features[] { &mapFeature, &optionsFeature, nullptr };
 
     LilvWorld* world = lilv_world_new();

@@ -98,7 +98,8 @@ struct Lv2Host
     LV2_Feature boundedF { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     const std::array<const LV2_Feature*, 5> features { &mapF, &unmapF, &optionsF, &boundedF, nullptr };
 
-    explicit Lv2Host (LilvWorld* sharedWorld = nullptr) : world (sharedWorld != nullptr ? sharedWorld : lilv_world_new()), ownsWorld (sharedWorld == nullptr)
+    explicit Lv2Host (LilvWorld* sharedWorld = nullptr)
+        : world (sharedWorld != nullptr ? sharedWorld : lilv_world_new()), ownsWorld (sharedWorld == nullptr)
     {
         if (ownsWorld)
         {
@@ -491,7 +492,7 @@ TEST (LilvHost, SavedStateRestoresIntoAFreshInstance)
     if (HasFatalFailure())
         return;
 
-    const std::map<std::string, float> settings { { "width", 150.0f },   { "low_width", 40.0f }, { "x_low", 300.0f },
+    const std::map<std::string, float> settings { { "width", 150.0f },    { "low_width", 40.0f }, { "x_low", 300.0f },
                                                   { "stereoize", 35.0f }, { "bass_mono", 1.0f },  { "bass_hz", 90.0f },
                                                   { "mix", 80.0f },       { "output", -3.0f } };
     for (const auto& [symbol, value] : settings)

@@ -23,7 +23,9 @@ public:
         return it->second;
     }
 
-    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
+    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) {
+                              return static_cast<UridMap*> (h)->map (uri);
+                          } };
 
 private:
     std::map<std::string, LV2_URID> ids;
@@ -39,7 +41,8 @@ struct StateStore
     };
     std::map<LV2_URID, Value> values;
 
-    static LV2_State_Status store (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
+    static LV2_State_Status store (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
+                                   uint32_t)
     {
         const auto* bytes = static_cast<const char*> (value);
         static_cast<StateStore*> (h)->values[key] = { type, std::vector<char> (bytes, bytes + size) };
@@ -101,7 +104,8 @@ struct HostedInstance
     // Runs what the plug-in's message thread has waiting, such as a program change.
     static void flushMessageThread()
     {
-        juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void*) -> void* { return nullptr; }, nullptr);
+        juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void*) -> void* { return nullptr; },
+                                                                          nullptr);
     }
 };
 } // namespace lv2test

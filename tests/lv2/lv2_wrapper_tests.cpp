@@ -29,7 +29,8 @@ void putProgram (HostedInstance& host, StateStore& store, int32_t index, std::si
     store.values[host.urids.map (lv2::programKey)] = { host.urids.map (LV2_ATOM__Int), bytes };
 }
 
-void putStateText (HostedInstance& host, StateStore& store, const std::string& text, const char* type = LV2_ATOM__String)
+void putStateText (HostedInstance& host, StateStore& store, const std::string& text,
+                   const char* type = LV2_ATOM__String)
 {
     std::vector<char> bytes (text.begin(), text.end());
     bytes.push_back ('\0');
@@ -47,10 +48,10 @@ TEST (Lv2Wrapper, ControlPortsReachTheParametersAsTheyCanHoldThem)
         float port, expected;
     };
     const Case cases[] = {
-        { Id::width, 150.0f, 150.0f },    { Id::width, 500.0f, 200.0f }, // beyond the range: the end of it
-        { Id::xLow, 10.0f, 60.0f },       { Id::output, -3.0f, -3.0f },  { Id::mix, 42.5f, 42.5f },
-        { Id::bassMono, 0.7f, 1.0f },     { Id::bassMono, 0.3f, 0.0f }, // a switch is on or off
-        { Id::stereoize, notANumber, 0.0f },                              // not a number: left as it was
+        { Id::width, 150.0f, 150.0f },       { Id::width, 500.0f, 200.0f }, // beyond the range: the end of it
+        { Id::xLow, 10.0f, 60.0f },          { Id::output, -3.0f, -3.0f },  { Id::mix, 42.5f, 42.5f },
+        { Id::bassMono, 0.7f, 1.0f },        { Id::bassMono, 0.3f, 0.0f }, // a switch is on or off
+        { Id::stereoize, notANumber, 0.0f },                               // not a number: left as it was
     };
     for (const auto& c : cases)
     {
@@ -149,11 +150,14 @@ TEST (Lv2Wrapper, MalformedStateChangesNothing)
         { "state not encoded", [] (HostedInstance& h, StateStore& s) { putStateText (h, s, "<xml>not encoded</xml>"); },
           LV2_STATE_ERR_UNKNOWN },
         { "state of foreign bytes",
-          [] (HostedInstance& h, StateStore& s)
-          { putStateText (h, s, juce::MemoryBlock ("VC2!garbage", 11).toBase64Encoding().toStdString()); },
+          [] (HostedInstance& h,
+              StateStore&
+                  s) { putStateText (h, s, juce::MemoryBlock ("VC2!garbage", 11).toBase64Encoding().toStdString()); },
           LV2_STATE_SUCCESS },
-        { "program of eight bytes", [] (HostedInstance& h, StateStore& s) { putProgram (h, s, 3, 8); }, LV2_STATE_ERR_BAD_TYPE },
-        { "program out of range", [] (HostedInstance& h, StateStore& s) { putProgram (h, s, 99); }, LV2_STATE_ERR_UNKNOWN },
+        { "program of eight bytes", [] (HostedInstance& h, StateStore& s) { putProgram (h, s, 3, 8); },
+          LV2_STATE_ERR_BAD_TYPE },
+        { "program out of range", [] (HostedInstance& h, StateStore& s) { putProgram (h, s, 99); },
+          LV2_STATE_ERR_UNKNOWN },
         { "negative program", [] (HostedInstance& h, StateStore& s) { putProgram (h, s, -2); }, LV2_STATE_ERR_UNKNOWN },
     };
     for (const auto& c : cases)
@@ -181,8 +185,7 @@ TEST (Lv2Wrapper, SharedAndCrossedBuffersSoundLikeSeparateOnes)
         inPlace,
         crossed
     };
-    const auto render = [] (Wiring wiring)
-    {
+    const auto render = [] (Wiring wiring) {
         HostedInstance host;
         host.control (Id::width) = 150.0f;
         host.control (Id::stereoize) = 30.0f;

@@ -41,8 +41,8 @@ const void* extensionData (const char* uri)
     return std::strcmp (uri, LV2_STATE__interface) == 0 ? &state : nullptr;
 }
 
-const LV2_Descriptor descriptor { lv2::pluginUri, instantiate, connectPort, activate, run, deactivate, cleanup,
-                                  extensionData };
+const LV2_Descriptor descriptor { lv2::pluginUri, instantiate, connectPort,  activate, run,
+                                  deactivate,     cleanup,     extensionData };
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)

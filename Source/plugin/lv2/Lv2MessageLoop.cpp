@@ -3,6 +3,8 @@
 // The framework's Linux message-thread helpers need its X11 declarations.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+
+// Only after the module: it uses the module's declarations.
 #include <juce_audio_plugin_client/detail/juce_LinuxMessageThread.h>
 
 namespace lv2

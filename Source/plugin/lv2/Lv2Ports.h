@@ -24,10 +24,7 @@ inline constexpr std::uint32_t firstParameterPort = 4;
 inline constexpr std::uint32_t latencyPort = firstParameterPort + (std::uint32_t) wid::parameters::count;
 inline constexpr std::uint32_t portCount = latencyPort + 1;
 
-constexpr std::uint32_t portOf (wid::parameters::Id id) noexcept
-{
-    return firstParameterPort + (std::uint32_t) id;
-}
+constexpr std::uint32_t portOf (wid::parameters::Id id) noexcept { return firstParameterPort + (std::uint32_t) id; }
 
 constexpr bool isParameterPort (std::uint32_t port) noexcept
 {

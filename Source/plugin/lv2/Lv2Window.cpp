@@ -39,7 +39,7 @@ bool Window::isEditorEdit (int index) const
     // The plug-in's run() applies the host's own values on the audio thread;
     // those must not go back as if the user had made them here.
     return index >= 0 && (std::size_t) index < wid::parameters::count
-        && juce::MessageManager::existsAndIsCurrentThread();
+           && juce::MessageManager::existsAndIsCurrentThread();
 }
 
 void Window::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised)

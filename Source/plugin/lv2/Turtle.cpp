@@ -187,8 +187,8 @@ std::string presets (WidthProcessor& processor)
             if (bank.keep.contains (id))
                 continue; // switches kept across presets stay where the user has them
             const float value = (float) after.getChildWithProperty ("id", id).getProperty ("value", d.defaultValue);
-            out << (first ? "" : " , ") << "[\n\t\tlv2:symbol " << quoted (std::string (d.id))
-                << " ;\n\t\tpset:value " << number (onStep (d, value)) << " ;\n\t]";
+            out << (first ? "" : " , ") << "[\n\t\tlv2:symbol " << quoted (std::string (d.id)) << " ;\n\t\tpset:value "
+                << number (onStep (d, value)) << " ;\n\t]";
             first = false;
         }
         out << " ;\n\tstate:state [\n\t\t" << uri (programKey) << " \"" << index << "\"^^xsd:int ;\n\t] .\n\n";
