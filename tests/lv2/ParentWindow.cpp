@@ -1,0 +1,41 @@
+#include "ParentWindow.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+struct ParentWindow::Impl
+{
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+ParentWindow::ParentWindow (int width, int height) : impl (std::make_unique<Impl>())
+{
+    impl->display = XOpenDisplay (nullptr);
+    if (impl->display == nullptr)
+        return;
+    impl->window = XCreateSimpleWindow (impl->display, DefaultRootWindow (impl->display), 0, 0, (unsigned) width,
+                                        (unsigned) height, 0, 0, 0);
+    XMapWindow (impl->display, impl->window);
+    XFlush (impl->display);
+}
+
+ParentWindow::~ParentWindow()
+{
+    if (impl->display == nullptr)
+        return;
+    XDestroyWindow (impl->display, impl->window);
+    XCloseDisplay (impl->display);
+}
+
+namespace
+{
+int ignore (Display*, XErrorEvent*) { return 0; }
+} // namespace
+
+void ParentWindow::ignoreErrorsLikeAHost() { XSetErrorHandler (ignore); }
+
+bool ParentWindow::isOpen() const noexcept { return impl->display != nullptr; }
+
+void* ParentWindow::handle() const noexcept { return reinterpret_cast<void*> ((std::uintptr_t) impl->window); }

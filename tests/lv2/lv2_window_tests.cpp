@@ -1,0 +1,109 @@
+// The editor as the LV2 UI, in a parent window as a host gives it: what it
+// tells the host, and what it must not echo back.
+#include "Lv2Fixture.h"
+#include "Lv2Window.h"
+#include "ParentWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using lv2test::HostedInstance;
+using wid::parameters::Id;
+
+namespace
+{
+// What a host receives from the UI.
+struct HostSide
+{
+    std::vector<std::pair<std::uint32_t, float>> writes;
+    std::vector<std::pair<std::uint32_t, bool>> touches;
+    int width = 0, height = 0;
+
+    LV2UI_Resize resize { this, [] (LV2UI_Feature_Handle h, int w, int hh) {
+                             static_cast<HostSide*> (h)->width = w;
+                             static_cast<HostSide*> (h)->height = hh;
+                             return 0;
+                         } };
+    LV2UI_Touch touch { this, [] (LV2UI_Feature_Handle h, std::uint32_t port, bool grabbed) {
+                           static_cast<HostSide*> (h)->touches.emplace_back (port, grabbed);
+                       } };
+
+    static void write (LV2UI_Controller c, std::uint32_t port, std::uint32_t size, std::uint32_t protocol,
+                       const void* data)
+    {
+        ASSERT_EQ (size, sizeof (float));
+        ASSERT_EQ (protocol, 0u) << "control ports take plain floats";
+        static_cast<HostSide*> (c)->writes.emplace_back (port, *static_cast<const float*> (data));
+    }
+
+    float lastWrite (Id id) const
+    {
+        for (auto it = writes.rbegin(); it != writes.rend(); ++it)
+            if (it->first == lv2::portOf (id))
+                return it->second;
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+};
+
+} // namespace
+
+TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
+{
+    ParentWindow parent (1300, 700);
+    ASSERT_TRUE (parent.isOpen()) << "needs an X display";
+    HostedInstance host;
+    ParentWindow::ignoreErrorsLikeAHost();
+    HostSide side;
+    lv2::HostUi ui;
+    ui.write = HostSide::write;
+    ui.controller = &side;
+    ui.parent = parent.handle();
+    ui.resize = &side.resize;
+    ui.touch = &side.touch;
+
+    {
+        lv2::Window window (host.instance, ui);
+        window.idle();
+        EXPECT_NE (window.widget(), nullptr);
+        EXPECT_EQ (side.width, 1252);
+        EXPECT_EQ (side.height, 600);
+
+        // The host's own automation, applied by run() on its audio thread.
+        host.control (Id::width) = 130.0f;
+        std::thread audio ([&host] { host.run(); });
+        audio.join();
+        window.idle();
+        EXPECT_TRUE (side.writes.empty()) << "the host's own change came back to it";
+        EXPECT_NEAR (host.parameter (Id::width), 130.0f, 1e-3f);
+
+        // A knob turned in the editor: a gesture around plain-value writes.
+        auto& mix = parameters::parameter (host.instance.processor().apvts, Id::mix);
+        mix.beginChangeGesture();
+        mix.setValueNotifyingHost (mix.convertTo0to1 (60.0f));
+        mix.endChangeGesture();
+        EXPECT_NEAR (side.lastWrite (Id::mix), 60.0f, 1e-3f);
+        const std::vector<std::pair<std::uint32_t, bool>> gesture { { lv2::portOf (Id::mix), true },
+                                                                    { lv2::portOf (Id::mix), false } };
+        EXPECT_EQ (side.touches, gesture);
+
+        // A preset picked in the editor: every parameter it sets reaches the
+        // host's controls; the kept switches are not touched.
+        side.writes.clear();
+        auto& processor = host.instance.processor();
+        int bass = -1;
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            if (processor.getProgramName (i) == "Bass: Mono Low End")
+                bass = i;
+        processor.bank.loadAndTellHost (bass);
+        window.idle();
+        EXPECT_EQ (side.lastWrite (Id::bassMono), 1.0f);
+        EXPECT_NEAR (side.lastWrite (Id::width), 100.0f, 1e-3f);
+        EXPECT_TRUE (std::isnan (side.lastWrite (Id::gainMatch)));
+        EXPECT_TRUE (std::isnan (side.lastWrite (Id::compare)));
+    }
+    // Closed: the plug-in carries on without a window.
+    host.control (Id::width) = 80.0f;
+    host.run();
+    EXPECT_NEAR (host.parameter (Id::width), 80.0f, 1e-3f);
+}
