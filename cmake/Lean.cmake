@@ -3,7 +3,7 @@
 # end up calling each other's code. With the rest local, the linker can also
 # drop what nothing reaches, the framework's plug-in hosting among it.
 if(UNIX AND NOT APPLE AND NOT ZOVRA_SANITIZE AND NOT ZOVRA_FUZZ)
-    foreach(_target ZovraWidth zovra_core)
+    foreach(_target ZovraWidth zovra_core zovra_lv2_code)
         target_compile_options(${_target} PRIVATE -ffunction-sections -fdata-sections)
     endforeach()
 

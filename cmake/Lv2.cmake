@@ -34,3 +34,4 @@ add_custom_command(TARGET ZovraWidth_LV2 POST_BUILD
     COMMAND zovra-lv2-turtle "${ZOVRA_LV2_BUNDLE}" "libZOVRA Width.so"
     COMMENT "Writing the LV2 bundle's Turtle"
     VERBATIM)
+zovra_allow_sanitizer_runtime_from_host(ZovraWidth_LV2)
