@@ -2,7 +2,9 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 struct ParentWindow::Impl
 {
@@ -12,7 +14,14 @@ struct ParentWindow::Impl
 
 ParentWindow::ParentWindow (int width, int height) : impl (std::make_unique<Impl>())
 {
-    impl->display = XOpenDisplay (nullptr);
+    // Xvfb drops connections made while it resets after its last client left,
+    // which a test program that ran just before may have been.
+    for (int attempt = 0; attempt < 20 && impl->display == nullptr; ++attempt)
+    {
+        impl->display = XOpenDisplay (nullptr);
+        if (impl->display == nullptr)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
     if (impl->display == nullptr)
         return;
     impl->window = XCreateSimpleWindow (impl->display, DefaultRootWindow (impl->display), 0, 0, (unsigned) width,

@@ -46,19 +46,30 @@ struct HostSide
     }
 };
 
+// The host's window, open for the whole program: Xvfb resets when its last
+// client leaves and drops connections made meanwhile, and every instance the
+// other tests close leaves it.
+class HostWindow : public testing::Environment
+{
+public:
+    static ParentWindow* window;
+    void SetUp() override { window = new ParentWindow (1300, 700); }
+    void TearDown() override { delete window; }
+};
+ParentWindow* HostWindow::window = nullptr;
+[[maybe_unused]] auto* const hostWindow = testing::AddGlobalTestEnvironment (new HostWindow);
 } // namespace
 
 TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
 {
-    ParentWindow parent (1300, 700);
-    ASSERT_TRUE (parent.isOpen()) << "needs an X display";
+    ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
     HostedInstance host;
     ParentWindow::ignoreErrorsLikeAHost();
     HostSide side;
     lv2::HostUi ui;
     ui.write = HostSide::write;
     ui.controller = &side;
-    ui.parent = parent.handle();
+    ui.parent = HostWindow::window->handle();
     ui.resize = &side.resize;
     ui.touch = &side.touch;
 

@@ -64,6 +64,16 @@ TEST (Lv2Wrapper, ControlPortsReachTheParametersAsTheyCanHoldThem)
     }
 }
 
+// A host that names no usable sample rate gets no instance (the entry point returns null).
+TEST (Lv2Wrapper, RefusesASampleRateItCannotRunAt)
+{
+    lv2test::UridMap urids;
+    const LV2_Feature map { LV2_URID__map, &urids.feature };
+    const LV2_Feature* features[] { &map, nullptr };
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_THROW (lv2::Instance (rate, features), std::invalid_argument) << rate;
+}
+
 // The editor sets parameters directly and tells the host; until the host moves
 // its control, run() must not put the old value back.
 TEST (Lv2Wrapper, EditorChangesStandUntilTheHostMovesItsControl)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace lv2
 {
@@ -45,6 +46,9 @@ int maximumBlockFromOptions (const LV2_Options_Option* options, LV2_URID_Map* ma
 
 Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRate (rate)
 {
+    // A host's mistake; the filters cannot be designed for it.
+    if (! (std::isfinite (rate) && rate > 0.0))
+        throw std::invalid_argument ("sample rate");
     auto* map = static_cast<LV2_URID_Map*> (const_cast<void*> (findFeature (features, LV2_URID__map)));
     if (map != nullptr)
         urids = { map->map (map->handle, LV2_ATOM__Int), map->map (map->handle, LV2_ATOM__String),
