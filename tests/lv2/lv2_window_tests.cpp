@@ -46,6 +46,14 @@ struct HostSide
     }
 };
 
+int programNamed (WidthProcessor& processor, const juce::String& name)
+{
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        if (processor.getProgramName (i) == name)
+            return i;
+    return -1;
+}
+
 // The host's window, open for the whole program: Xvfb resets when its last
 // client leaves and drops connections made meanwhile, and every instance the
 // other tests close leaves it.
@@ -93,6 +101,7 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         mix.beginChangeGesture();
         mix.setValueNotifyingHost (mix.convertTo0to1 (60.0f));
         mix.endChangeGesture();
+        window.idle();
         EXPECT_NEAR (side.lastWrite (Id::mix), 60.0f, 1e-3f);
         const std::vector<std::pair<std::uint32_t, bool>> gesture { { lv2::portOf (Id::mix), true },
                                                                     { lv2::portOf (Id::mix), false } };
@@ -102,16 +111,30 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         // host's controls; the kept switches are not touched.
         side.writes.clear();
         auto& processor = host.instance.processor();
-        int bass = -1;
-        for (int i = 0; i < processor.getNumPrograms(); ++i)
-            if (processor.getProgramName (i) == "Bass: Mono Low End")
-                bass = i;
-        processor.bank.loadAndTellHost (bass);
+        processor.bank.loadAndTellHost (programNamed (processor, "Bass: Mono Low End"));
         window.idle();
         EXPECT_EQ (side.lastWrite (Id::bassMono), 1.0f);
         EXPECT_NEAR (side.lastWrite (Id::width), 100.0f, 1e-3f);
         EXPECT_TRUE (std::isnan (side.lastWrite (Id::gainMatch)));
         EXPECT_TRUE (std::isnan (side.lastWrite (Id::compare)));
+
+        // A preset the host chose: it sets its own controls and tells the UI,
+        // then the plug-in applies the program. Nothing needs to go back.
+        const int pad = programNamed (processor, "Keys: Pad Spread");
+        WidthProcessor reference;
+        reference.bank.load (pad);
+        for (std::size_t i = 0; i < wid::parameters::count; ++i)
+        {
+            const auto id = wid::parameters::idAt (i);
+            const float value = reference.apvts.getRawParameterValue (parameters::idOf (id))->load();
+            window.portEvent (lv2::portOf (id), sizeof value, 0, &value);
+        }
+        side.writes.clear();
+        std::thread hostThread ([&processor, pad] { processor.setCurrentProgram (pad); });
+        hostThread.join();
+        window.idle();
+        EXPECT_EQ (processor.bank.current(), pad);
+        EXPECT_TRUE (side.writes.empty()) << side.writes.size() << " values the host already has came back to it";
     }
     // Closed: the plug-in carries on without a window.
     host.control (Id::width) = 80.0f;

@@ -67,6 +67,11 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
 
 void cleanup (LV2UI_Handle handle) { delete static_cast<lv2::Window*> (handle); }
 
+void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+{
+    static_cast<lv2::Window*> (handle)->portEvent (port, size, format, buffer);
+}
+
 int idle (LV2UI_Handle handle)
 {
     static_cast<lv2::Window*> (handle)->idle();
@@ -79,7 +84,7 @@ const void* extensionData (const char* uri)
     return std::strcmp (uri, LV2_UI__idleInterface) == 0 ? &idleInterface : nullptr;
 }
 
-const LV2UI_Descriptor descriptor { lv2::uiUri, instantiate, cleanup, nullptr, extensionData };
+const LV2UI_Descriptor descriptor { lv2::uiUri, instantiate, cleanup, portEvent, extensionData };
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)

@@ -1,8 +1,28 @@
 #include "Lv2Window.h"
 
+#include <cstring>
+
 namespace lv2
 {
-Window::Window (Instance& instance, const HostUi& hostUi) : processor (instance.processor()), host (hostUi)
+namespace
+{
+EditsToHost::Host toldThrough (const HostUi& host)
+{
+    EditsToHost::Host result;
+    result.write = [host] (std::size_t index, float plain) {
+        if (host.write != nullptr)
+            host.write (host.controller, portOf (wid::parameters::idAt (index)), sizeof plain, 0, &plain);
+    };
+    result.touch = [host] (std::size_t index, bool grabbed) {
+        if (host.touch != nullptr)
+            host.touch->touch (host.touch->handle, portOf (wid::parameters::idAt (index)), grabbed);
+    };
+    return result;
+}
+} // namespace
+
+Window::Window (Instance& instance, const HostUi& hostUi)
+    : processor (instance.processor()), host (hostUi), edits (toldThrough (hostUi))
 {
     editor.reset (processor.createEditorIfNeeded());
     if (editor == nullptr)
@@ -32,7 +52,26 @@ Window::~Window()
 
 LV2UI_Widget Window::widget() const noexcept { return editor->getWindowHandle(); }
 
-void Window::idle() { loop.pump(); }
+void Window::idle()
+{
+    loop.pump();
+    edits.flush ([this] (std::size_t index) { return plainValue (index); });
+}
+
+float Window::plainValue (std::size_t index) const
+{
+    return parameters::rawValue (processor.apvts, wid::parameters::idAt (index)).load();
+}
+
+void Window::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
+{
+    if (isParameterPort (port) && format == 0 && size == sizeof (float) && buffer != nullptr)
+    {
+        float value = 0.0f;
+        std::memcpy (&value, buffer, sizeof value);
+        edits.hostHolds (port - firstParameterPort, value);
+    }
+}
 
 bool Window::isEditorEdit (int index) const
 {
@@ -42,21 +81,21 @@ bool Window::isEditorEdit (int index) const
            && juce::MessageManager::existsAndIsCurrentThread();
 }
 
-void Window::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised)
+void Window::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
 {
-    if (! isEditorEdit (index) || host.write == nullptr)
-        return;
-    const auto id = wid::parameters::idAt ((std::size_t) index);
-    const float plain = parameters::parameter (processor.apvts, id).convertFrom0to1 (normalised);
-    host.write (host.controller, portOf (id), sizeof plain, 0, &plain);
+    if (isEditorEdit (index))
+        edits.changed ((std::size_t) index);
 }
 
-void Window::touch (int index, bool grabbed)
+void Window::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    if (isEditorEdit (index) && host.touch != nullptr)
-        host.touch->touch (host.touch->handle, portOf (wid::parameters::idAt ((std::size_t) index)), grabbed);
+    if (isEditorEdit (index))
+        edits.gestureBegan ((std::size_t) index);
 }
 
-void Window::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) { touch (index, true); }
-void Window::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) { touch (index, false); }
+void Window::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (isEditorEdit (index))
+        edits.gestureEnded ((std::size_t) index);
+}
 } // namespace lv2

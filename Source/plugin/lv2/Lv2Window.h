@@ -2,6 +2,7 @@
 
 // The editor as an LV2 X11 UI: embedded in the host's window, run by the host's
 // idle calls, and reporting the editor's edits to the host as port writes.
+#include "EditsToHost.h"
 #include "Lv2Instance.h"
 #include "Lv2MessageLoop.h"
 
@@ -27,6 +28,8 @@ public:
 
     LV2UI_Widget widget() const noexcept;
     void idle();
+    // The host's value of a port, as it tells the UI.
+    void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised) override;
@@ -36,11 +39,12 @@ private:
 
     // Edits made in this window, and only those, go back to the host.
     bool isEditorEdit (int index) const;
-    void touch (int index, bool grabbed);
+    float plainValue (std::size_t index) const;
 
     HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
     WidthProcessor& processor;
     HostUi host;
+    EditsToHost edits;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace lv2
