@@ -97,12 +97,13 @@ cp -r "$bundle" "$work/lv2/" || abort "cannot copy $bundle"
 
 # Xvfb on a free display from :100 up, away from :0: JUCE-based plug-ins
 # running where DISPLAY is unset connect to :0, and other tests' hosts would
-# die with this server when it stops.
+# die with this server when it stops. -noreset: the checks' own short
+# connections must not reset the server under jalv.
 start_xvfb() {
     local n tries deadline
     for ((n = 100 + $$ % 800, tries = 0; tries < 20; n++, tries++)); do
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         pids+=("$xvfb_pid")
         deadline=$((SECONDS + 15))
