@@ -113,3 +113,9 @@ if(NOT ZOVRA_SANITIZE)
     target_link_libraries(lv2_realtime_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main)
     gtest_discover_tests(lv2_realtime_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# A JACK client playing noise through a host and measuring what comes back
+# (tests/daw/jalv_test.sh, run by scripts/hosts.sh).
+pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
+add_executable(jack_probe tests/daw/jack_probe.cpp)
+target_link_libraries(jack_probe PRIVATE PkgConfig::JACK zovra_warnings)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The plug-in in hosts nobody here wrote: the pluginval validator at strictness 10
-# on the VST3 and the LV2 over several seeds, and an Ardour session per format
-# (tests/daw). Needs ../shared/tools/pluginval.sh beside the checkout; without it
+# on the VST3 and the LV2 over several seeds, an Ardour session per format, and
+# the LV2 in jalv (tests/daw). Needs ../shared/tools/pluginval.sh beside the checkout; without it
 # the validator is skipped with one line saying so.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,5 +49,20 @@ for format in vst3 lv2; do
         status=1
     fi
 done
+
+# jalv, the LV2 reference host: Width through its console while a JACK client
+# listens, a factory preset, and the plug-in's own editor in jalv.gtk3.
+if "$root/tests/daw/jalv_test.sh" "$lv2" "$build/jack_probe"; then
+    echo "hosts: jalv console: pass"
+else
+    echo "hosts: jalv console: FAIL"
+    status=1
+fi
+if "$root/tests/daw/jalv_editor_shot.sh" "$lv2" "$build/lv2-jalv.png"; then
+    echo "hosts: jalv.gtk3 editor: pass ($build/lv2-jalv.png)"
+else
+    echo "hosts: jalv.gtk3 editor: FAIL"
+    status=1
+fi
 
 exit $status
