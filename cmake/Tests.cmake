@@ -103,7 +103,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/EditorTests.cmake OPTIONAL)
 
 # The LV2 wrapper in-process, with its own message loop (so not the shared test main).
 add_executable(lv2_wrapper_tests tests/lv2/lv2_wrapper_tests.cpp tests/lv2/lv2_window_tests.cpp
-    tests/lv2/edits_to_host_tests.cpp tests/lv2/ParentWindow.cpp)
+    tests/lv2/edits_to_host_tests.cpp tests/lv2/ParentWindow.cpp tests/lv2/FrameworkDisplay.cpp)
 target_include_directories(lv2_wrapper_tests PRIVATE tests/lv2)
 target_link_libraries(lv2_wrapper_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main X11)
 gtest_discover_tests(lv2_wrapper_tests DISCOVERY_TIMEOUT 60)

@@ -1,5 +1,6 @@
 // The LV2 wrapper in-process: what its control ports do to the parameters, and
 // what its state interface keeps, restores and refuses.
+#include "FrameworkDisplay.h"
 #include "Lv2Fixture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,17 @@ TEST (Lv2Wrapper, RefusesASampleRateItCannotRunAt)
     const LV2_Feature* features[] { &map, nullptr };
     for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
         EXPECT_THROW (lv2::Instance (rate, features), std::invalid_argument) << rate;
+}
+
+// Hosts run plug-ins without windows, on machines with no X server or with one
+// that may go away (Xlib ends a process whose display is lost): without a
+// window the plug-in keeps away from X.
+TEST (Lv2Wrapper, WithoutAWindowItHoldsNoDisplay)
+{
+    HostedInstance host;
+    host.run();
+    HostedInstance::flushMessageThread();
+    EXPECT_FALSE (frameworkHoldsADisplay());
 }
 
 // The editor sets parameters directly and tells the host; until the host moves

@@ -7,6 +7,9 @@
 
 namespace lv2
 {
+struct FrameworkLoop;
+struct WindowLoop;
+
 // Alive while any instance is: starts the framework and runs its messages on a
 // thread of its own whenever no window drives them.
 class BackgroundMessageLoop
@@ -16,8 +19,7 @@ public:
     ~BackgroundMessageLoop();
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared;
+    std::shared_ptr<FrameworkLoop> shared;
 };
 
 // Alive while any window is open: the host's UI thread becomes the message
@@ -31,7 +33,6 @@ public:
     void pump();
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared;
+    std::shared_ptr<WindowLoop> shared;
 };
 } // namespace lv2
