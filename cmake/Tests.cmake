@@ -57,10 +57,10 @@ target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_core zovra_w
 target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${_zovra_lv2}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
 add_dependencies(lilv_host_tests ZovraWidth_LV2)
 if(ZOVRA_SANITIZE)
-    # The plug-in's own code is leak-checked in every other test binary. Here it
-    # runs inside a plain C host that exits with the framework's LV2 message
-    # thread still winding down, and LeakSanitizer's exit-time scan has crashed
-    # on that once (after the tests passed), so this binary is not leak-checked.
+    # The plug-in's own code is leak-checked in every other test binary, the LV2
+    # wrapper's in lv2_wrapper_tests. Here it runs inside a plain C host, where
+    # LeakSanitizer's exit-time scan once crashed after the tests had passed, so
+    # this binary is not leak-checked.
     gtest_discover_tests(lilv_host_tests DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
 else()
