@@ -3,7 +3,7 @@
 
   ranges CLI                      plug-in ranges from `CLI --help`, one per line
   takes CREATE_LOG INPUT_WAV      replace the recorded take with the test signal
-  verify FORMAT RANGES CREATE_LOG REOPEN_LOG INPUT_WAV ARDOUR_WAV CLI_WAV
+  verify FORMAT RANGES CREATE_LOG REOPEN_LOG INPUT_WAV ARDOUR_WAV CLI_WAV AUTOMATED_WAV CLI50_WAV
 
 Failures print one line starting with "FAIL:" and exit 1.
 """
@@ -15,6 +15,9 @@ import sys
 from array import array
 
 RATE = 48000
+# Width automation as the Lua writes it: 150 %, then a ramp to 50 %.
+AUTOMATION = (150.0, 150.0, 50.0)
+SETTLE = RATE // 10  # after the ramp, time for the host, smoothing and filters
 # What the host must show after each step, over the plug-in's defaults.
 PRESET_VALUES = {"Low Width": 0.0, "Bass Mono": 1.0, "Bass Mono Freq": 150.0}
 EXPECTED = {
@@ -163,6 +166,10 @@ class Aligned:
         x, y = self.got[c][i + self.lag], self.want[c][i]
         return 0.0 if x == y else abs(x - y) / self.step(i, x, y)
 
+    def frame_errors(self):
+        """Per frame from `begin`, the larger of the two channels' errors."""
+        return [max(self.error(0, i), self.error(1, i)) for i in range(self.begin, self.end)]
+
     def matches_at(self, probes):
         return all(self.error(c, i) <= 1.0 for i in probes for c in (0, 1))
 
@@ -207,7 +214,7 @@ def fmt_param(v):
     return f"{v:g}"
 
 
-def cmd_verify(fmt, ranges_file, create_log, reopen_log, input_wav, ardour_wav, cli_wav):
+def cmd_verify(fmt, ranges_file, create_log, reopen_log, input_wav, ardour_wav, cli_wav, automated_wav, cli50_wav):
     created, reopened = records(create_log), records(reopen_log)
     lines, problems = [], []
 
@@ -296,8 +303,73 @@ def cmd_verify(fmt, ranges_file, create_log, reopen_log, input_wav, ardour_wav, 
     if sum_err > 4.0:
         problems.append(f"the export's mono sum differs from the input's by {sum_err:.1f} float steps")
 
+    check_automation(lines, problems, reopened, ranges["Width"], pos, int(length), aligned.lag, inp, ref,
+                     automated_wav, cli50_wav)
+
     print("\n".join(lines))
     require(not problems, "; ".join(problems))
+
+
+def check_automation(lines, problems, reopened, width_range, pos, length, lag, inp, ref150, automated_wav, cli50_wav):
+    """The export with Width automated by Ardour: the Width-150 render up to
+    the ramp, the Width-50 one once it has settled, L+R untouched throughout.
+    `inp` and `ref150` include the silence before the region."""
+    state = first(reopened, "automation")
+    require(state is not None and state[0] == "true", "Ardour did not put Width's automation into Play")
+    block = int(state[1])
+    points = [(int(r[1]), float(r[2])) for r in reopened if r[0] == "automation-point"]
+    lo, hi, _ = width_range
+    require(len(points) == 3 and points[0][0] < points[1][0] < points[2][0]
+            and all(abs(v - w) <= 1e-4 * (hi - lo) for (_, v), w in zip(points, AUTOMATION)),
+            f"Ardour stores Width's automation as {points}, not {AUTOMATION}")
+    ramp_from, ramp_to = points[1][0], points[2][0]
+    require(pos + block < ramp_from and ramp_to + SETTLE < pos + length,
+            f"the ramp at {ramp_from}-{ramp_to} is not well inside the take at {pos}-{pos + length}")
+    lines.append(f"automation: Play, Width 150 % ramping to 50 % over samples {ramp_from}-{ramp_to} "
+                 f"({(ramp_to - ramp_from) / RATE * 1000:.1f} ms) as Ardour stores it; host block {block}")
+
+    rate_a, aut = read_wav(automated_wav)
+    rate_c, ref50 = read_wav(cli50_wav)
+    require(rate_a == RATE and rate_c == RATE, f"sample rates: automated export {rate_a}, CLI {rate_c}")
+    require(len(aut) == 2 and len(ref50) == 2, f"channels: automated export {len(aut)}, CLI {len(ref50)}")
+    require(len(ref50[0]) == length, "the Width-50 CLI render's length differs from its input")
+    if len(aut[0]) != len(ref150[0]):
+        problems.append(f"the automated export is {len(aut[0])} samples, not {len(ref150[0])}")
+    ref50 = [array("f", bytes(4 * pos)) + ch for ch in ref50]
+
+    # Sample indices below are the session's (the export starts at 0).
+    before, after = Aligned(aut, ref150, inp, lag), Aligned(aut, ref50, inp, lag)
+    e150, e50 = before.frame_errors(), after.frame_errors()
+    left = next((before.begin + k for k, e in enumerate(e150) if e > 1.0), None)
+    settled = next((after.begin + k + 1 for k in range(len(e50) - 1, -1, -1) if e50[k] > 1.0), after.begin)
+    if left is None:
+        problems.append("the automated export matches the Width-150 render throughout: "
+                        "Ardour's automation never reached the plug-in")
+        return
+    lines.append(f"automated export: leaves the Width-150 render at sample {left} ({left - ramp_from:+d} from the "
+                 f"ramp's start), matches the Width-50 render from sample {settled} "
+                 f"({(settled - ramp_to) / RATE * 1000:.1f} ms after the ramp's end)")
+
+    # A host may hand a block's automation over at the block's start.
+    early_end, late_begin = ramp_from - block, ramp_to + SETTLE
+    worst150 = max(range(before.begin, early_end), key=lambda i: e150[i - before.begin])
+    worst50 = max(range(late_begin, after.end), key=lambda i: e50[i - after.begin])
+    w150, w50 = e150[worst150 - before.begin], e50[worst50 - after.begin]
+    lines.append(f"  up to sample {early_end} (a block before the ramp) vs Width 150: worst {w150:.2g} float steps; "
+                 f"from sample {late_begin} (100 ms after it) vs Width 50: worst {w50:.2g} float steps")
+    if w150 > 1.0:
+        problems.append(f"with automation, the export leaves the Width-150 render at sample {left}, more than a "
+                        f"block before the ramp starts at {ramp_from} ({w150:.3g} float steps at sample {worst150})")
+    if w50 > 1.0:
+        problems.append(f"100 ms after the automation ramp the export still differs from the Width-50 render "
+                        f"({w50:.3g} float steps at sample {worst50}; it matches from sample {settled})")
+    if left > ramp_to + block:
+        problems.append(f"the plug-in follows the automation ramp at {ramp_from}-{ramp_to} only from sample {left}")
+
+    sum_err = before.mono_sum_error()
+    lines.append(f"mono sum L+R vs input with automation: worst difference {sum_err:.2g} float steps")
+    if sum_err > 4.0:
+        problems.append(f"with automation, the export's mono sum differs from the input's by {sum_err:.1f} float steps")
 
 
 def read_ranges(path):
@@ -313,7 +385,7 @@ def main(argv):
             cmd_ranges(argv[1])
         elif argv[:1] == ["takes"] and len(argv) == 3:
             cmd_takes(*argv[1:])
-        elif argv[:1] == ["verify"] and len(argv) == 8:
+        elif argv[:1] == ["verify"] and len(argv) == 10:
             cmd_verify(*argv[1:])
         else:
             print(__doc__, file=sys.stderr)

@@ -1,7 +1,8 @@
 -- Drives Ardour's headless Lua session tool for ardour_session_test.sh.
 -- ZW_STAGE=create: new session, stereo track, plug-in, preset then Width,
 --   record a take (its audio is replaced afterwards), save.
--- ZW_STAGE=reopen: load the saved session, read the settings back, export.
+-- ZW_STAGE=reopen: load the saved session, read the settings back, export;
+--   then automate Width and export again.
 -- Everything the checker needs goes to stdout as tab-separated "@@" records.
 
 local function env(name)
@@ -216,12 +217,35 @@ elseif stage == "reopen" then
 	emit("region", tostring(pos), tostring(region:start():samples()), tostring(len),
 		tostring(ar:fade_in_active()), tostring(ar:fade_out_active()), tostring(ar:scale_amplitude()))
 
-	local export = Session:simple_export()
-	if not export:set_preset(env("ZW_EXPORT_PRESET")) then fail("Ardour does not know the float WAV export preset") end
-	export:set_folder(env("ZW_EXPORT_DIR"))
-	export:set_name("ardour")
-	export:set_range(0, pos + len)
-	if not export:run_export() then fail("the export failed") end
+	-- A fresh exporter each time: a second run on the same one writes an
+	-- empty file.
+	local function export_as(file)
+		local export = Session:simple_export()
+		if not export:set_preset(env("ZW_EXPORT_PRESET")) then fail("Ardour does not know the float WAV export preset") end
+		export:set_folder(env("ZW_EXPORT_DIR"))
+		export:set_name(file)
+		export:set_range(0, pos + len)
+		if not export:run_export() then fail("the export '" .. file .. "' failed") end
+	end
+	export_as("ardour")
+
+	-- Then Ardour plays Width as automation: 150 %, a 5 ms ramp to 50 % in
+	-- the middle of the take. Ardour may keep the list in musical time and
+	-- round the points, so the checker gets them as stored.
+	local width = controls(proc)["Width"]
+	local m = mapping(width, ranges["Width"])
+	local ramp_at = pos + math.floor(len / 2)
+	local al = width:alist()
+	for _, pt in ipairs({ { 0, 150 }, { ramp_at, 150 }, { ramp_at + 240, 50 } }) do
+		al:add(Temporal.timepos_t(pt[1]), m and m.to_control(pt[2]) or pt[2], false, false)
+	end
+	width:set_automation_state(ARDOUR.AutoState.Play)
+	emit("automation", tostring(width:automation_state() == ARDOUR.AutoState.Play), tostring(Session:get_block_size()))
+	for ev in al:events():iter() do
+		local v = ev.value
+		emit("automation-point", tostring(ev.when:samples()), string.format("%.6f", m and m.to_plain(v) or v))
+	end
+	export_as("automated")
 	emit("done", stage)
 	close_session()
 else

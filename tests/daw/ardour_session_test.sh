@@ -26,6 +26,13 @@
 #    matches `CLI render --preset "Bass: Mono Low End" --set width=150` of the
 #    same signal to one float step after aligning any offset, and its mono
 #    sum L+R equals the input's.
+#  - Host automation, in the reopened session: Ardour plays Width 150 % with a
+#    5 ms ramp to 50 % in the middle of the take into a second export. Up to
+#    a block before the ramp (VST3 starts the change with the block holding
+#    the ramp) it matches the Width-150 render; from 100 ms after the ramp
+#    (room for the 30 ms smoothing and the filters' memory of the old width)
+#    it matches `--set width=50` to one float step; L+R equals the input's
+#    throughout. Where the change lands and settles is printed.
 #  - ardour7-lua must not crash or hang (180 s per stage).
 # Ardour runs with a private HOME and XDG folders in the scratch folder, on
 # copies of the bundle and the CLI, so the user's Ardour settings and plug-in
@@ -161,10 +168,13 @@ run_stage reopen
 t2=$(date +%s.%N)
 "$cli" render "$work/input.wav" "$work/cli.wav" --preset "Bass: Mono Low End" --set width=150 \
     > "$work/cli.log" 2>&1 || fail "CLI render failed: $(tail -n 1 "$work/cli.log")"
+"$cli" render "$work/input.wav" "$work/cli50.wav" --preset "Bass: Mono Low End" --set width=50 \
+    > "$work/cli50.log" 2>&1 || fail "CLI render at Width 50 failed: $(tail -n 1 "$work/cli50.log")"
 
 echo "== ZOVRA Width in Ardour 7 ($format): $bundle"
 if ! python3 "$here/ardour_check.py" verify "$format" "$work/ranges.tsv" "$work/create.log" "$work/reopen.log" \
-        "$work/input.wav" "$work/export/ardour.wav" "$work/cli.wav" > "$work/verify.log"; then
+        "$work/input.wav" "$work/export/ardour.wav" "$work/cli.wav" \
+        "$work/export/automated.wav" "$work/cli50.wav" > "$work/verify.log"; then
     grep -v '^FAIL: ' "$work/verify.log" || true
     fail "$(grep -m1 '^FAIL: ' "$work/verify.log" | cut -c7-)"
 fi
