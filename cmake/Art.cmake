@@ -1,21 +1,20 @@
 # Skin images, drawn at twice their on-screen size by tools/artgen and kept in
 # Resources/ so a build needs no generator run. After changing the drawing code:
 #   cmake --build build --target regenerate-art
-set(ZOVRA_ART_FILES
-    rack_plate.png
-    screw.png
-    recess2.png
-    rack_knob.png
-    button_up.png
-    button_down.png
-    lamp_off.png
-    lamp_glow.png
-    bezel.png
-    glass.png
-    meterglow.png
-    knob3d.png
-    powder.png
-    wood2.png)
+# The files are the ones the kit's image table names, so there is one list.
+set(_zovra_skin_table "${CMAKE_SOURCE_DIR}/Source/ui/SkinImages.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_zovra_skin_table}")
+file(STRINGS "${_zovra_skin_table}" _zovra_skin_rows
+     REGEX "^inline constexpr SkinImage [A-Za-z0-9_]+ +{ \"[A-Za-z0-9_]+\\.png\"")
+set(ZOVRA_ART_FILES)
+foreach(_row IN LISTS _zovra_skin_rows)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" _file "${_row}")
+    list(APPEND ZOVRA_ART_FILES "${_file}")
+endforeach()
+list(LENGTH ZOVRA_ART_FILES _zovra_art_count)
+if(_zovra_art_count EQUAL 0)
+    message(FATAL_ERROR "No skin images found in ${_zovra_skin_table}")
+endif()
 list(TRANSFORM ZOVRA_ART_FILES PREPEND "${CMAKE_SOURCE_DIR}/Resources/")
 
 juce_add_binary_data(ZovraArt

@@ -5,7 +5,6 @@
 #include "PluginProcessor.h"
 #include "TandemLook.h"
 #include "UiKit.h"
-#include "ZovraArt.h"
 
 #include <memory>
 
@@ -83,8 +82,7 @@ void sheet::drawControls (juce::Graphics& g, juce::Rectangle<int> area)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (plate);
-        art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), plate.toFloat(),
-                   plate.getPosition().toFloat());
+        art::tile (g, art::load (art::rackPlate), plate.toFloat(), plate.getPosition().toFloat());
     }
 
     ui::TandemLook look;

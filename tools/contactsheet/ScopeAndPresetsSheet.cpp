@@ -5,7 +5,6 @@
 #include "PresetBar.h"
 #include "UiKit.h"
 #include "WidthScope.h"
-#include "ZovraArt.h"
 
 #include <random>
 
@@ -71,8 +70,7 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
     area.removeFromTop (22);
     {
         juce::Graphics::ScopedSaveState state (g);
-        art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), area.toFloat(),
-                   area.getPosition().toFloat());
+        art::tile (g, art::load (art::rackPlate), area.toFloat(), area.getPosition().toFloat());
     }
 
     // Three scopes, one per correlation class.
