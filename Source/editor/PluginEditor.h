@@ -62,7 +62,7 @@ private:
 
     std::unique_ptr<presets::PresetBar> presetBar;
 
-    friend struct EditorInspector; // tests read the children and section rectangles
+    friend struct EditorInspector; // tests and benchmarks reach the children and the timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthEditor)
 };

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "EditorInspector.h"
 #include "PluginEditor.h"
 #include "ProcessorFixture.h"
 #include "UiKit.h"
@@ -6,54 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-
-// Reaches the editor's children and section rectangles by name.
-struct EditorInspector
-{
-    WidthEditor& e;
-
-    void tick() { e.timerCallback(); }
-    ui::LevelMeter& inMeter() { return e.inMeter; }
-    ui::LevelMeter& outMeter() { return e.outMeter; }
-    juce::ToggleButton& compare() { return e.compareButton; }
-    juce::ToggleButton& gainMatch() { return e.gainMatchButton; }
-    juce::ToggleButton& mono() { return e.monoButton; }
-    ui::Knob& below() { return e.belowKnob; }
-    presets::PresetBar& presetBar() { return *e.presetBar; }
-
-    std::vector<std::pair<juce::String, juce::Rectangle<int>>> bounds()
-    {
-        return { { "presetBar", e.presetBar->getBounds() },  { "compareButton", e.compareButton.getBounds() },
-                 { "gainMatchButton", e.gainMatchButton.getBounds() }, { "imageSection", e.imageSection },
-                 { "widthSection", e.widthSection },          { "monoSection", e.monoSection },
-                 { "masterSection", e.masterSection },        { "scope", e.scope.getBounds() },
-                 { "widthKnob", e.widthKnob.getBounds() },    { "lowKnob", e.lowKnob.getBounds() },
-                 { "midKnob", e.midKnob.getBounds() },        { "highKnob", e.highKnob.getBounds() },
-                 { "lowSplitKnob", e.lowSplitKnob.getBounds() }, { "highSplitKnob", e.highSplitKnob.getBounds() },
-                 { "belowKnob", e.belowKnob.getBounds() },    { "stereoizeKnob", e.stereoizeKnob.getBounds() },
-                 { "bassMonoButton", e.bassMonoButton.getBounds() }, { "inMeter", e.inMeter.getBounds() },
-                 { "outMeter", e.outMeter.getBounds() },      { "monoButton", e.monoButton.getBounds() },
-                 { "mixKnob", e.mixKnob.getBounds() },        { "outputKnob", e.outputKnob.getBounds() } };
-    }
-
-    std::vector<std::pair<juce::String, juce::String>> tooltips()
-    {
-        return { { "compareButton", e.compareButton.getTooltip() },
-                 { "gainMatchButton", e.gainMatchButton.getTooltip() },
-                 { "widthKnob", e.widthKnob.slider.getTooltip() },
-                 { "lowKnob", e.lowKnob.slider.getTooltip() },
-                 { "midKnob", e.midKnob.slider.getTooltip() },
-                 { "highKnob", e.highKnob.slider.getTooltip() },
-                 { "lowSplitKnob", e.lowSplitKnob.slider.getTooltip() },
-                 { "highSplitKnob", e.highSplitKnob.slider.getTooltip() },
-                 { "bassMonoButton", e.bassMonoButton.getTooltip() },
-                 { "belowKnob", e.belowKnob.slider.getTooltip() },
-                 { "stereoizeKnob", e.stereoizeKnob.slider.getTooltip() },
-                 { "monoButton", e.monoButton.getTooltip() },
-                 { "mixKnob", e.mixKnob.slider.getTooltip() },
-                 { "outputKnob", e.outputKnob.slider.getTooltip() } };
-    }
-};
 
 namespace
 {
