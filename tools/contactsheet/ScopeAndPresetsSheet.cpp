@@ -69,7 +69,7 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
             setup::setParameter (processor, s.id, s.value);
         setup::feedNoise (processor, 1.0, 0.24f, shot.apart);
 
-        WidthScope scope (processor);
+        WidthScope scope (processor.readings(), WidthScope::widthsOf (processor.apvts));
         scope.setSize (442, 452);
         paintClipped (g, scope, column.getPosition());
     }

@@ -10,10 +10,12 @@
 
 namespace
 {
+// An editor on a processor's parameters, showing readings the tests write.
 struct Editor
 {
     std::unique_ptr<WidthProcessor> processor = fixture::makeProcessor();
-    std::unique_ptr<WidthEditor> editor { static_cast<WidthEditor*> (processor->createEditor()) };
+    Readings readings;
+    std::unique_ptr<WidthEditor> editor = std::make_unique<WidthEditor> (*processor, readings);
     EditorInspector inspect { *editor };
 };
 
@@ -103,7 +105,7 @@ TEST (Editor, MetersRiseAtOnceAndFallByATickStep)
 {
     Editor ed;
     auto& meter = ed.inspect.inMeter();
-    auto& reading = ed.processor->inputLevelDb;
+    auto& reading = ed.readings.inputLevelDb;
     EXPECT_FLOAT_EQ (meter.levelDb, -60.0f);
 
     // Silence reads -100: shown level alternates between -60 and -61.2.
@@ -126,7 +128,7 @@ TEST (Editor, MetersRiseAtOnceAndFallByATickStep)
     }
     EXPECT_EQ (ticks, 45);
 
-    ed.processor->outputLevelDb = 12.0f;
+    ed.readings.outputLevelDb = 12.0f;
     ed.inspect.tick();
     EXPECT_FLOAT_EQ (ed.inspect.outMeter().levelDb, 6.0f);
 }
@@ -145,7 +147,7 @@ TEST (Editor, LampCaptionsFollowTheirParameters)
     for (auto c : { Case { 2.5f, "MATCH +2.5 dB" }, Case { -0.8f, "MATCH -0.8 dB" }, Case { 0.0f, "MATCH +0.0 dB" },
                     Case { -3.04f, "MATCH -3.0 dB" }, Case { 12.26f, "MATCH +12.3 dB" } })
     {
-        ed.processor->gainMatchDb = c.correction;
+        ed.readings.gainMatchDb = c.correction;
         ed.inspect.tick();
         EXPECT_EQ (ed.inspect.gainMatch().getButtonText(), c.caption);
     }
