@@ -7,15 +7,26 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_zovra_skin_ta
 file(STRINGS "${_zovra_skin_table}" _zovra_skin_rows
      REGEX "^inline constexpr SkinImage [A-Za-z0-9_]+ +{ \"[A-Za-z0-9_]+\\.png\"")
 set(ZOVRA_ART_FILES)
+set(_zovra_art_missing)
 foreach(_row IN LISTS _zovra_skin_rows)
     string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" _file "${_row}")
-    list(APPEND ZOVRA_ART_FILES "${_file}")
+    if(EXISTS "${CMAKE_SOURCE_DIR}/Resources/${_file}")
+        list(APPEND ZOVRA_ART_FILES "${CMAKE_SOURCE_DIR}/Resources/${_file}")
+    else()
+        list(APPEND _zovra_art_missing "${_file}")
+    endif()
 endforeach()
-list(LENGTH ZOVRA_ART_FILES _zovra_art_count)
-if(_zovra_art_count EQUAL 0)
-    message(FATAL_ERROR "No skin images found in ${_zovra_skin_table}")
+if(NOT ZOVRA_ART_FILES)
+    message(FATAL_ERROR "No skin images found from ${_zovra_skin_table}")
 endif()
-list(TRANSFORM ZOVRA_ART_FILES PREPEND "${CMAKE_SOURCE_DIR}/Resources/")
+# A new row's file exists only once the generator, which links the plug-in
+# code, has drawn it: until then the build leaves it out (the kit's tests say
+# so), and configures again when it appears in Resources/.
+if(_zovra_art_missing)
+    message(WARNING "Not in Resources/ yet: ${_zovra_art_missing}. "
+                    "Draw them with: cmake --build ${CMAKE_BINARY_DIR} --target regenerate-art")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Resources")
+endif()
 
 juce_add_binary_data(ZovraArt
     NAMESPACE ZovraArt
