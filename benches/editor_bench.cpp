@@ -2,18 +2,10 @@
 // or a Linux desktop at 200 %): one refresh tick (the scope and both meters
 // repaint) and one full window repaint. The scope shows real readings: one
 // second of partly correlated noise is processed first.
-#include "PluginEditor.h"
+#include "EditorInspector.h"
+#include "ProcessorSetup.h"
 
 #include <benchmark/benchmark.h>
-
-#include <random>
-
-struct EditorInspector
-{
-    WidthEditor& e;
-    void tick() { e.timerCallback(); }
-    std::vector<juce::Component*> tickRepaints() { return { &e.scope, &e.inMeter, &e.outMeter }; }
-};
 
 namespace
 {
@@ -27,21 +19,7 @@ struct Window
 
     explicit Window (float physicalPixelsPerPixel) : scale (physicalPixelsPerPixel)
     {
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        std::mt19937 random (7);
-        std::normal_distribution<float> noise (0.0f, 0.2f);
-        for (int b = 0; b < 94; ++b)
-        {
-            for (int i = 0; i < 512; ++i)
-            {
-                const auto common = noise (random);
-                block.setSample (0, i, common + 0.5f * noise (random));
-                block.setSample (1, i, common + 0.5f * noise (random));
-            }
-            processor.processBlock (block, midi);
-        }
+        setup::feedNoise (processor, 1.0, 0.4f, 0.2f); // peaks near full scale, as in a mix
         editor.reset (static_cast<WidthEditor*> (processor.createEditor()));
     }
 

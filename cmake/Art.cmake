@@ -1,22 +1,32 @@
 # Skin images, drawn at twice their on-screen size by tools/artgen and kept in
 # Resources/ so a build needs no generator run. After changing the drawing code:
 #   cmake --build build --target regenerate-art
-set(ZOVRA_ART_FILES
-    rack_plate.png
-    screw.png
-    recess2.png
-    rack_knob.png
-    button_up.png
-    button_down.png
-    lamp_off.png
-    lamp_glow.png
-    bezel.png
-    glass.png
-    meterglow.png
-    knob3d.png
-    powder.png
-    wood2.png)
-list(TRANSFORM ZOVRA_ART_FILES PREPEND "${CMAKE_SOURCE_DIR}/Resources/")
+# The files are the ones the kit's image table names, so there is one list.
+set(_zovra_skin_table "${CMAKE_SOURCE_DIR}/Source/ui/SkinImages.h")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_zovra_skin_table}")
+file(STRINGS "${_zovra_skin_table}" _zovra_skin_rows
+     REGEX "^inline constexpr SkinImage [A-Za-z0-9_]+ +{ \"[A-Za-z0-9_]+\\.png\"")
+set(ZOVRA_ART_FILES)
+set(_zovra_art_missing)
+foreach(_row IN LISTS _zovra_skin_rows)
+    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" _file "${_row}")
+    if(EXISTS "${CMAKE_SOURCE_DIR}/Resources/${_file}")
+        list(APPEND ZOVRA_ART_FILES "${CMAKE_SOURCE_DIR}/Resources/${_file}")
+    else()
+        list(APPEND _zovra_art_missing "${_file}")
+    endif()
+endforeach()
+if(NOT ZOVRA_ART_FILES)
+    message(FATAL_ERROR "No skin images found from ${_zovra_skin_table}")
+endif()
+# A new row's file exists only once the generator, which links the plug-in
+# code, has drawn it: until then the build leaves it out (the kit's tests say
+# so), and configures again when it appears in Resources/.
+if(_zovra_art_missing)
+    message(WARNING "Not in Resources/ yet: ${_zovra_art_missing}. "
+                    "Draw them with: cmake --build ${CMAKE_BINARY_DIR} --target regenerate-art")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Resources")
+endif()
 
 juce_add_binary_data(ZovraArt
     NAMESPACE ZovraArt

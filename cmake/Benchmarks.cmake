@@ -5,7 +5,7 @@ target_link_libraries(zovra_benchmarks PRIVATE zovra_plugin_code zovra_warnings 
 
 # The editor's painting with the software renderer (needs no display).
 add_executable(zovra_editor_benchmarks benches/editor_bench.cpp)
-target_link_libraries(zovra_editor_benchmarks PRIVATE zovra_plugin_code zovra_warnings benchmark::benchmark)
+target_link_libraries(zovra_editor_benchmarks PRIVATE zovra_support zovra_warnings benchmark::benchmark)
 
 # The LV2 through lilv beside the processor in-process (needs the built bundle).
 if(NOT TARGET PkgConfig::LILV)

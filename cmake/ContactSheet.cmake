@@ -5,7 +5,7 @@ add_executable(zovra_contact_sheet
     tools/contactsheet/KitSheet.cpp
     tools/contactsheet/ControlsSheet.cpp
     tools/contactsheet/ScopeAndPresetsSheet.cpp)
-target_link_libraries(zovra_contact_sheet PRIVATE zovra_plugin_code zovra_warnings)
+target_link_libraries(zovra_contact_sheet PRIVATE zovra_support zovra_warnings)
 
 add_custom_target(contact-sheet
     COMMAND zovra_contact_sheet "${CMAKE_BINARY_DIR}/contact-sheet.png"

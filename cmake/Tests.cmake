@@ -8,13 +8,13 @@ add_executable(core_tests
 target_link_libraries(core_tests PRIVATE zovra_core zovra_warnings GTest::gtest_main)
 gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)
 
-# Shared helpers for the tests that link the plug-in code.
+# The GoogleTest side of the shared helpers, for the tests that link the plug-in
+# code: the entry point, processor fixtures and real windows.
 add_library(zovra_test_support STATIC
     tests/support/juce_test_main.cpp
     tests/support/ProcessorFixture.cpp
     tests/support/Desktop.cpp)
-target_include_directories(zovra_test_support PUBLIC tests/support)
-target_link_libraries(zovra_test_support PUBLIC zovra_plugin_code zovra_warnings GTest::gtest X11)
+target_link_libraries(zovra_test_support PUBLIC zovra_support zovra_warnings GTest::gtest X11)
 
 add_executable(processor_tests
     tests/processor/parameter_tests.cpp

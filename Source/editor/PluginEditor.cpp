@@ -34,9 +34,10 @@ float meterLevel (float shown, float readingDb)
 }
 } // namespace
 
-WidthEditor::WidthEditor (WidthProcessor& p)
+WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
     : juce::AudioProcessorEditor (p),
       proc (p),
+      readings (r),
       widthKnob (p.apvts, idOf (Id::width), "Width", kAccent, false),
       lowKnob (p.apvts, idOf (Id::lowWidth), "Low", kBand, false),
       midKnob (p.apvts, idOf (Id::midWidth), "Mid", kBand, false),
@@ -151,16 +152,16 @@ void WidthEditor::timerCallback()
 {
     scope.repaint();
 
-    inMeter.levelDb = meterLevel (inMeter.levelDb, proc.inputLevelDb.load (std::memory_order_relaxed));
+    inMeter.levelDb = meterLevel (inMeter.levelDb, readings.inputLevelDb.load (std::memory_order_relaxed));
     inMeter.repaint();
-    outMeter.levelDb = meterLevel (outMeter.levelDb, proc.outputLevelDb.load (std::memory_order_relaxed));
+    outMeter.levelDb = meterLevel (outMeter.levelDb, readings.outputLevelDb.load (std::memory_order_relaxed));
     outMeter.repaint();
 
     setCaption (compareButton, compareButton.getToggleState() ? "HEARING DRY" : "COMPARE");
 
     if (gainMatchButton.getToggleState())
     {
-        const auto correction = proc.gainMatchDb.load (std::memory_order_relaxed);
+        const auto correction = readings.gainMatchDb.load (std::memory_order_relaxed);
         setCaption (gainMatchButton,
                     "MATCH " + juce::String (correction >= 0.0f ? "+" : "") + juce::String (correction, 1) + " dB");
     }

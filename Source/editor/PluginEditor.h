@@ -12,12 +12,12 @@
 #include <memory>
 
 // The plug-in window: a fixed 1252 x 600 rack panel. Controls are bound to the
-// parameter tree; meters, captions and the scope follow the processor's
-// published readings on a 33 ms timer.
+// processor's parameter tree; meters, captions and the scope follow the
+// readings (the processor's own, from createEditor) on a 33 ms timer.
 class WidthEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    explicit WidthEditor (WidthProcessor&);
+    WidthEditor (WidthProcessor&, const Readings&);
     ~WidthEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -29,6 +29,7 @@ private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     WidthProcessor& proc;
+    const Readings& readings;
     ui::TandemLook look;
     juce::TooltipWindow tooltips { this, 600 };
 
@@ -37,7 +38,7 @@ private:
     ButtonAttachment compareAttachment { proc.apvts, parameters::idOf (parameters::Id::compare), compareButton };
     ButtonAttachment gainMatchAttachment { proc.apvts, parameters::idOf (parameters::Id::gainMatch), gainMatchButton };
 
-    WidthScope scope { proc };
+    WidthScope scope { readings, WidthScope::widthsOf (proc.apvts) };
 
     ui::Knob widthKnob;
     ui::Knob lowKnob;
@@ -62,7 +63,7 @@ private:
 
     std::unique_ptr<presets::PresetBar> presetBar;
 
-    friend struct EditorInspector; // tests read the children and section rectangles
+    friend struct EditorInspector; // tests and benchmarks reach the children and the timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthEditor)
 };

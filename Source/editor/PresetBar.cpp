@@ -1,7 +1,6 @@
 #include "PresetBar.h"
 
 #include "UiKit.h"
-#include "ZovraArt.h"
 
 namespace presets
 {
@@ -171,7 +170,7 @@ void PresetBar::paint (juce::Graphics& g)
 
     g.setColour (kWell);
     g.fillRoundedRectangle (l.frame.reduced (2.0f), 6.0f);
-    art::nine (g, art::load (ZovraArt::recess2_png, ZovraArt::recess2_pngSize), l.frame, 28);
+    art::nine (g, art::recess, l.frame);
 
     if (hover)
     {

@@ -1,7 +1,7 @@
 #include "WidthScope.h"
 
 #include "EditorColours.h"
-#include "PluginProcessor.h"
+#include "PluginParameters.h"
 #include "UiKit.h"
 
 #include <algorithm>
@@ -17,8 +17,6 @@ const juce::String kMonoCompatibility { "MONO COMPATIBILITY" };
 const juce::String kMinusOne { "-1" }, kPlusOne { "+1" };
 const juce::String kSideByBand { "SIDE BY BAND" };
 const std::array<juce::String, 3> kBandNames { "LOW", "MID", "HIGH" };
-const std::array<parameters::Id, 3> kBandParams { parameters::Id::lowWidth, parameters::Id::midWidth,
-                                                  parameters::Id::highWidth };
 
 constexpr float kInset = 14.0f, kTop = 12.0f;
 constexpr float kDot = 1.8f;
@@ -29,14 +27,17 @@ void ease (float& shown, float target, float amount) noexcept
     if (std::isfinite (target))
         shown += (target - shown) * amount;
 }
-
-float rawPercent (juce::AudioProcessorValueTreeState& tree, parameters::Id id) noexcept
-{
-    return parameters::rawValue (tree, id).load (std::memory_order_relaxed);
-}
 } // namespace
 
-WidthScope::WidthScope (WidthProcessor& p) : processor (p) {}
+WidthScope::Widths WidthScope::widthsOf (juce::AudioProcessorValueTreeState& tree)
+{
+    using parameters::Id;
+    return { &parameters::rawValue (tree, Id::width),
+             { &parameters::rawValue (tree, Id::lowWidth), &parameters::rawValue (tree, Id::midWidth),
+               &parameters::rawValue (tree, Id::highWidth) } };
+}
+
+WidthScope::WidthScope (const Readings& r, Widths w) : readings (r), widths (w) {}
 
 WidthScope::~WidthScope() = default;
 
@@ -146,16 +147,16 @@ void WidthScope::paintGraticule (juce::Graphics& g, const Layout& l) const
 
 void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
 {
-    constexpr int n = WidthProcessor::scopeSize;
+    constexpr int n = Readings::scopeSize;
 
     // One copy per paint, on the stack: the audio thread keeps writing meanwhile.
-    const int write = ((processor.scopeWrite.load (std::memory_order_relaxed) % n) + n) % n;
+    const int write = ((readings.scopeWrite.load (std::memory_order_relaxed) % n) + n) % n;
     std::array<float, n> mid, side;
     float peak = 0.0001f;
     for (size_t i = 0; i < (size_t) n; ++i)
     {
-        mid[i] = processor.scopeMid[i].load (std::memory_order_relaxed);
-        side[i] = processor.scopeSide[i].load (std::memory_order_relaxed);
+        mid[i] = readings.scopeMid[i].load (std::memory_order_relaxed);
+        side[i] = readings.scopeSide[i].load (std::memory_order_relaxed);
         peak = std::max (peak, std::abs (mid[i]) + std::abs (side[i]));
     }
 
@@ -181,7 +182,7 @@ void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
 
 void WidthScope::paintReadout (juce::Graphics& g, const Layout& l)
 {
-    ease (shownWidth, processor.widthPercent.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.25f);
+    ease (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.25f);
 
     g.setColour (ui::colours::dim);
     g.setFont (ui::uiFont (10.0f, true));
@@ -195,7 +196,7 @@ void WidthScope::paintReadout (juce::Graphics& g, const Layout& l)
 
 void WidthScope::paintMono (juce::Graphics& g, const Layout& l)
 {
-    ease (shownCorrelation, processor.correlation.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.2f);
+    ease (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.2f);
     const float c = shownCorrelation;
     const auto colour = correlationColour (c);
 
@@ -230,7 +231,7 @@ void WidthScope::paintBands (juce::Graphics& g, const Layout& l)
     g.drawText (kSideByBand, l.bandTitle, juce::Justification::centred, true);
 
     // The bars show the side after the width stages, so a band at 0 % reads empty.
-    const float overall = std::max (rawPercent (processor.apvts, parameters::Id::width), 0.0f) * 0.01f;
+    const float overall = std::max (widths.overall->load (std::memory_order_relaxed), 0.0f) * 0.01f;
     const auto nameFont = ui::uiFont (9.0f, true);
 
     for (size_t i = 0; i < 3; ++i)
@@ -239,9 +240,10 @@ void WidthScope::paintBands (juce::Graphics& g, const Layout& l)
         g.setColour (ui::colours::track);
         g.fillRoundedRectangle (bar, 3.0f);
 
-        const float band = std::max (rawPercent (processor.apvts, kBandParams[i]), 0.0f) * 0.01f;
+        const float band = std::max (widths.bands[i]->load (std::memory_order_relaxed), 0.0f) * 0.01f;
         const float gainDb = 20.0f * std::log10 (band * overall + 0.000001f);
-        const float target = juce::jlimit (-80.0f, 6.0f, processor.bandSideDb[i].load (std::memory_order_relaxed) + gainDb);
+        const float target =
+            juce::jlimit (-80.0f, 6.0f, readings.bandSideDb[i].load (std::memory_order_relaxed) + gainDb);
         ease (shownBandDb[i], target, firstPaint ? 1.0f : 0.3f);
 
         const float fill = juce::jlimit (0.0f, 1.0f, (shownBandDb[i] + 60.0f) / 60.0f);

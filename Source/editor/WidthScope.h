@@ -3,16 +3,32 @@
 // The instrument display of the IMAGE section: a mid/side dot trace, the
 // side-to-mid readout, the mono-compatibility bar and the side level per band.
 // It only reads what the audio thread publishes, and smooths it once per paint.
+#include "Readings.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 
-class WidthProcessor;
+namespace juce
+{
+class AudioProcessorValueTreeState;
+}
 
 class WidthScope : public juce::Component
 {
 public:
-    explicit WidthScope (WidthProcessor& processor);
+    // The raw values of the width parameters: the band bars show the side
+    // after the width stages.
+    struct Widths
+    {
+        const std::atomic<float>* overall;
+        std::array<const std::atomic<float>*, 3> bands; // low, mid, high
+    };
+
+    static Widths widthsOf (juce::AudioProcessorValueTreeState& tree);
+
+    WidthScope (const Readings& readings, Widths widths);
     ~WidthScope() override;
 
     void paint (juce::Graphics& g) override;
@@ -66,7 +82,8 @@ private:
     void paintMono (juce::Graphics& g, const Layout& l);
     void paintBands (juce::Graphics& g, const Layout& l);
 
-    WidthProcessor& processor;
+    const Readings& readings;
+    const Widths widths;
     float scale = 0.3f;
     float shownCorrelation = 1.0f;
     float shownWidth = 0.0f;

@@ -96,10 +96,7 @@ bool WidthProcessor::acceptsMidi() const { return false; }
 bool WidthProcessor::producesMidi() const { return false; }
 bool WidthProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* WidthProcessor::createEditor()
-{
-    return new WidthEditor (*this);
-}
+juce::AudioProcessorEditor* WidthProcessor::createEditor() { return new WidthEditor (*this, published); }
 
 bool WidthProcessor::hasEditor() const { return true; }
 

@@ -3,18 +3,16 @@
 #include "Imager.h"
 #include "PluginParameters.h"
 #include "Presets.h"
+#include "Readings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 
 class WidthProcessor : public juce::AudioProcessor
 {
 public:
-    static constexpr int scopeSize = wid::ScopeTap::ringSize;
     static constexpr int chunkSize = 32;
-    static constexpr float silentBandDb = -120.0f; // 10 log10 of the 1e-12 power floor
 
     WidthProcessor();
     ~WidthProcessor() override;
@@ -44,19 +42,12 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     presets::Bank bank;
 
-    // Readings published by the audio thread for the editor.
-    std::array<std::atomic<float>, scopeSize> scopeMid {};
-    std::array<std::atomic<float>, scopeSize> scopeSide {};
-    std::atomic<int> scopeWrite { 0 };
-    std::atomic<float> correlation { 1.0f };
-    std::atomic<float> widthPercent { 0.0f };
-    // Start at the silence floor, so an editor opened before any audio shows no side level.
-    std::array<std::atomic<float>, 3> bandSideDb { { { silentBandDb }, { silentBandDb }, { silentBandDb } } };
-    std::atomic<float> inputLevelDb { -100.0f };
-    std::atomic<float> outputLevelDb { -100.0f };
-    std::atomic<float> gainMatchDb { 0.0f };
+    // What the audio thread last published, for the editor to poll.
+    const Readings& readings() const noexcept { return published; }
 
 private:
+    Readings published; // written by the audio thread only
+
     struct RawParams
     {
         explicit RawParams (juce::AudioProcessorValueTreeState&);

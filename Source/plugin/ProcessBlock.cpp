@@ -77,18 +77,20 @@ void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         wetBuffer.copyFrom (0, 0, dryBuffer, 0, 0, n);
         wetBuffer.copyFrom (1, 0, dryBuffer, 1, 0, n);
     }
-    publish (inputLevelDb, peakDecibels (inputPeak));
+    publish (published.inputLevelDb, peakDecibels (inputPeak));
 
     processChunks (n);
     applyMix (n);
     trackGainMatch (n);
     applyFinalStage (n);
 
-    publish (gainMatchDb, raw.gainMatch.load() > 0.5f
-                           ? (matchSmooth.getCurrentValue() > 0.0f
-                                  ? juce::jmax (-100.0f, 20.0f * std::log10 (matchSmooth.getCurrentValue()))
-                                  : -100.0f)
-                           : 0.0f);
+    float matchDb = 0.0f; // shows 0 while gain match is off
+    if (raw.gainMatch.load() > 0.5f)
+    {
+        const float matchGain = matchSmooth.getCurrentValue();
+        matchDb = matchGain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (matchGain)) : -100.0f;
+    }
+    publish (published.gainMatchDb, matchDb);
 
     const float* wetL = wetBuffer.getReadPointer (0);
     const float* wetR = wetBuffer.getReadPointer (1);
@@ -108,7 +110,7 @@ void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (! buffer.hasBeenCleared())
         for (int ch = 0; ch < nOut; ++ch)
             outputPeak = juce::jmax (outputPeak, peakOf (buffer.getReadPointer (ch), n));
-    publish (outputLevelDb, peakDecibels (outputPeak));
+    publish (published.outputLevelDb, peakDecibels (outputPeak));
 }
 
 void WidthProcessor::processChunks (int numSamples) noexcept
@@ -126,7 +128,7 @@ void WidthProcessor::processChunks (int numSamples) noexcept
     p.bassHz = raw.bassHz.load();
     p.mono = raw.mono.load() > 0.5f;
 
-    const wid::ScopeTap tap { scopeMid.data(), scopeSide.data(), &scopeWrite };
+    const wid::ScopeTap tap { published.scopeMid.data(), published.scopeSide.data(), &published.scopeWrite };
     float* left = wetBuffer.getWritePointer (0);
     float* right = wetBuffer.getWritePointer (1);
 
@@ -150,13 +152,13 @@ void WidthProcessor::publishMeters() noexcept
     const auto meters = imager.readings();
     const double powerL = meters.powerLeft;
     const double powerR = meters.powerRight;
-    publish (correlation, powerL > meterFloor && powerR > meterFloor
-                              ? (float) juce::jlimit (-1.0, 1.0, meters.cross / std::sqrt (powerL * powerR))
-                              : 1.0f);
-    publish (widthPercent,
+    publish (published.correlation, powerL > meterFloor && powerR > meterFloor
+                                        ? (float) juce::jlimit (-1.0, 1.0, meters.cross / std::sqrt (powerL * powerR))
+                                        : 1.0f);
+    publish (published.widthPercent,
              meters.powerMid > meterFloor ? (float) (100.0 * std::sqrt (meters.powerSide / meters.powerMid)) : 0.0f);
-    for (size_t b = 0; b < bandSideDb.size(); ++b)
-        publish (bandSideDb[b], (float) (10.0 * std::log10 (meters.bandPower[b] + 1.0e-12)));
+    for (size_t b = 0; b < published.bandSideDb.size(); ++b)
+        publish (published.bandSideDb[b], (float) (10.0 * std::log10 (meters.bandPower[b] + 1.0e-12)));
 }
 
 void WidthProcessor::applyMix (int numSamples) noexcept

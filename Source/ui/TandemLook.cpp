@@ -1,7 +1,6 @@
 #include "TandemLook.h"
 
 #include "UiKit.h"
-#include "ZovraArt.h"
 
 #include <cmath>
 
@@ -60,9 +59,7 @@ void TandemLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button
     const bool on = button.getToggleState();
     const auto b = button.getLocalBounds().toFloat().reduced (1.0f);
 
-    const auto cap = on || down ? art::load (ZovraArt::button_down_png, ZovraArt::button_down_pngSize)
-                                : art::load (ZovraArt::button_up_png, ZovraArt::button_up_pngSize);
-    art::nine (g, cap, b.expanded (1.5f), 22);
+    art::nine (g, on || down ? art::buttonDown : art::buttonUp, b.expanded (1.5f));
 
     // A lit button already stands out; only an unlit one answers the mouse.
     if (highlighted && ! on)
@@ -80,13 +77,13 @@ void TandemLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button
     const float side = d / 0.468f;
 
     g.setOpacity (1.0f);
-    const auto lens = art::load (ZovraArt::lamp_off_png, ZovraArt::lamp_off_pngSize);
+    const auto lens = art::load (art::lampOff);
     if (lens.isValid())
         g.drawImage (lens, square (lamp, side));
 
     if (on)
     {
-        const auto glow = art::load (ZovraArt::lamp_glow_png, ZovraArt::lamp_glow_pngSize);
+        const auto glow = art::load (art::lampGlow);
         if (glow.isValid())
         {
             g.setColour (lampColour.withAlpha ((juce::uint8) 0x73));
@@ -151,7 +148,7 @@ void TandemLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, i
     const float Rk = 0.62f * R;
 
     g.setOpacity (enabled ? 1.0f : 0.6f);
-    const auto knob = art::load (ZovraArt::rack_knob_png, ZovraArt::rack_knob_pngSize);
+    const auto knob = art::load (art::rackKnob);
     if (knob.isValid())
         g.drawImage (knob, square (centre, 3.2f * Rk));
     g.setOpacity (1.0f);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -20,6 +21,25 @@ juce::Colour withAlpha (juce::Colour colour, juce::uint8 alpha)
     return colour.withAlpha (alpha);
 }
 
+struct Embedded
+{
+    const char* data = nullptr;
+    int size = 0;
+};
+
+// The embedded bytes of a table row, found by the file they were made from.
+Embedded embedded (const art::SkinImage& image)
+{
+    for (int i = 0; i < ZovraArt::namedResourceListSize; ++i)
+        if (std::strcmp (ZovraArt::originalFilenames[i], image.file) == 0)
+        {
+            Embedded found;
+            found.data = ZovraArt::getNamedResource (ZovraArt::namedResourceList[i], found.size);
+            return found;
+        }
+    return {};
+}
+
 // The plate texture at the size it is drawn on a 1x context, made once with the
 // very fill the tiled drawing uses and kept in the framework's image cache.
 // Filling with it from a whole-pixel origin gives the same pixels without
@@ -27,11 +47,12 @@ juce::Colour withAlpha (juce::Colour colour, juce::uint8 alpha)
 // otherwise).
 juce::Image halvedPlate()
 {
-    const auto key = (juce::int64) reinterpret_cast<std::uintptr_t> (ZovraArt::rack_plate_png) ^ 0x68616c66;
+    const auto bytes = embedded (art::rackPlate);
+    const auto key = (juce::int64) reinterpret_cast<std::uintptr_t> (bytes.data) ^ 0x68616c66;
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
-    const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    const auto plate = art::load (bytes.data, bytes.size);
     if (! plate.isValid() || plate.getWidth() % 2 != 0 || plate.getHeight() % 2 != 0)
         return {};
 
@@ -54,7 +75,7 @@ void fillWithPlate (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<
     const auto half = oneToOne && wholePixels ? halvedPlate() : juce::Image();
     if (! half.isValid())
     {
-        art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), area, origin);
+        art::tile (g, art::load (art::rackPlate), area, origin);
         return;
     }
     g.setFillType (juce::FillType (half, juce::AffineTransform::translation (origin)));
@@ -77,7 +98,7 @@ void rackSlot (juce::Graphics& g, juce::Point<float> centre)
 
     // The head covers 33 % of the art's width and shows 6 px across. Drawn
     // at the lip colour's opacity, so it reads as a faint glint in the slot.
-    const auto screw = art::load (ZovraArt::screw_png, ZovraArt::screw_pngSize);
+    const auto screw = art::load (art::screw);
     if (screw.isValid())
     {
         const auto side = 6.0f / 0.33f;
@@ -245,6 +266,12 @@ juce::Image load (const void* data, int size)
     return juce::ImageCache::getFromMemory (data, size);
 }
 
+juce::Image load (const SkinImage& image)
+{
+    const auto bytes = embedded (image);
+    return bytes.data != nullptr ? load (bytes.data, bytes.size) : juce::Image();
+}
+
 void nine (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, int border)
 {
     g.setOpacity (1.0f);
@@ -292,6 +319,11 @@ void nine (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> d
                                                 .translated (column.start, row.start));
         }
     }
+}
+
+void nine (juce::Graphics& g, const SkinImage& image, juce::Rectangle<float> destination)
+{
+    nine (g, load (image), destination, image.border);
 }
 
 void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, juce::Point<float> origin)

@@ -3,6 +3,8 @@
 // The drawing vocabulary of the editor: palette, skin colours, fonts, plate
 // text, the skin images and the rack-panel surface painters. Message thread only.
 
+#include "SkinImages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
@@ -64,12 +66,15 @@ void paintScreen (juce::Graphics& g, juce::Rectangle<int> area);
 
 namespace art
 {
-// The embedded skin image of that name, decoded once by the framework's cache;
-// invalid when it does not decode.
+// An embedded image, decoded once by the framework's cache; invalid when it
+// does not decode.
 juce::Image load (const void* data, int size);
+juce::Image load (const SkinImage& image);
 
 // Nine-slice: border B source pixels drawn B / 2 wide, the middle stretched.
 void nine (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, int border);
+// A skin image with the border its row gives.
+void nine (juce::Graphics& g, const SkinImage& image, juce::Rectangle<float> destination);
 
 // Fills the area with the image at half size, a pattern corner on the origin.
 void tile (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, juce::Point<float> origin);

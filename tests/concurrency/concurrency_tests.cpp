@@ -21,14 +21,15 @@ struct EditorPoller : juce::Timer
     {
         edited = processor.bank.isEdited();
         current = processor.bank.current();
-        float sum = processor.correlation.load() + processor.widthPercent.load() + processor.inputLevelDb.load()
-                    + processor.outputLevelDb.load() + processor.gainMatchDb.load();
-        for (auto& band : processor.bandSideDb)
+        const auto& readings = processor.readings();
+        float sum = readings.correlation.load() + readings.widthPercent.load() + readings.inputLevelDb.load()
+                    + readings.outputLevelDb.load() + readings.gainMatchDb.load();
+        for (auto& band : readings.bandSideDb)
             sum += band.load();
-        const int write = processor.scopeWrite.load();
-        for (int i = 0; i < WidthProcessor::scopeSize; ++i)
-            sum += processor.scopeMid[(size_t) ((write + i) % WidthProcessor::scopeSize)].load()
-                   + processor.scopeSide[(size_t) i].load();
+        const int write = readings.scopeWrite.load();
+        for (int i = 0; i < Readings::scopeSize; ++i)
+            sum += readings.scopeMid[(size_t) ((write + i) % Readings::scopeSize)].load()
+                   + readings.scopeSide[(size_t) i].load();
         finite = finite && std::isfinite (sum);
         ++ticks;
     }

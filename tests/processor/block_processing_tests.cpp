@@ -255,9 +255,10 @@ TEST (BlockProcessing, NonFiniteInputIsSilenceAndDoesNotPoisonLaterBlocks)
         for (int i = 0; i < bad.getNumSamples(); ++i)
             ASSERT_EQ (bad.getSample (ch, i), clean.getSample (ch, i)) << "channel " << ch << " sample " << i;
 
-    for (float reading : { poisoned->correlation.load(), poisoned->widthPercent.load(), poisoned->inputLevelDb.load(),
-                           poisoned->outputLevelDb.load(), poisoned->gainMatchDb.load(), poisoned->bandSideDb[0].load(),
-                           poisoned->bandSideDb[1].load(), poisoned->bandSideDb[2].load() })
+    const auto& r = poisoned->readings();
+    for (float reading :
+         { r.correlation.load(), r.widthPercent.load(), r.inputLevelDb.load(), r.outputLevelDb.load(),
+           r.gainMatchDb.load(), r.bandSideDb[0].load(), r.bandSideDb[1].load(), r.bandSideDb[2].load() })
         EXPECT_TRUE (std::isfinite (reading));
     EXPECT_GT (fixture::rms (bad.getReadPointer (0, 40000), 8000), 0.05);
 }

@@ -50,10 +50,10 @@ TEST (Compare, CrossfadesLinearlyToTheUntouchedInputIn20Ms)
     }
 
     // The scope readings keep showing the processed (mono) signal; the level follows the output.
-    EXPECT_NEAR (p->correlation.load(), 1.0f, 1e-4f);
-    EXPECT_NEAR (p->widthPercent.load(), 0.0f, 1e-3f);
+    EXPECT_NEAR (p->readings().correlation.load(), 1.0f, 1e-4f);
+    EXPECT_NEAR (p->readings().widthPercent.load(), 0.0f, 1e-3f);
     const float peak = out.getMagnitude (1536, 512);
-    EXPECT_NEAR (p->outputLevelDb.load(), 20.0f * std::log10 (peak), 1e-3f);
+    EXPECT_NEAR (p->readings().outputLevelDb.load(), 20.0f * std::log10 (peak), 1e-3f);
 }
 
 TEST (Compare, IgnoresMonoListenAndPassesTheTrimmedInput)
@@ -78,20 +78,20 @@ TEST (GainMatch, TurnsAWiderSignalDownToTheInputLevelWithAGlide)
     auto p = makeProcessor ([] (WidthProcessor& w) { setParam (w, "width", 200.0f); });
     // Side-heavy source: M = 0.1, S = 0.4 per unit of the sine.
     run (*p, 0.5f, -0.3f, 48000);
-    EXPECT_EQ (p->gainMatchDb.load(), 0.0f) << "shows 0 while off";
+    EXPECT_EQ (p->readings().gainMatchDb.load(), 0.0f) << "shows 0 while off";
 
     // Dry power (0.25 + 0.09) / 2, wet power (0.81 + 0.49) / 2 with the side doubled.
     const double expectedDb = 10.0 * std::log10 (0.34 / 1.30);
 
     setParam (*p, "gain_match", 1.0f);
     run (*p, 0.5f, -0.3f, 7168); // about 150 ms
-    const float halfWay = p->gainMatchDb.load();
+    const float halfWay = p->readings().gainMatchDb.load();
     EXPECT_LT (halfWay, 0.0f);
     EXPECT_NEAR (halfWay, expectedDb * 7168.0 / 14400.0, 0.15);
 
     juce::AudioBuffer<float> out;
     run (*p, 0.5f, -0.3f, 24576, &out);
-    EXPECT_NEAR (p->gainMatchDb.load(), expectedDb, 0.01);
+    EXPECT_NEAR (p->readings().gainMatchDb.load(), expectedDb, 0.01);
     const double dryRms = std::sqrt (0.34 / 2.0 / 2.0);
     const double l = fixture::rms (out.getReadPointer (0, 16384), 8192);
     const double r = fixture::rms (out.getReadPointer (1, 16384), 8192);
@@ -100,7 +100,7 @@ TEST (GainMatch, TurnsAWiderSignalDownToTheInputLevelWithAGlide)
     // Off: the reading shows 0 at once while the gain glides back over 300 ms.
     setParam (*p, "gain_match", 0.0f);
     run (*p, 0.5f, -0.3f, 512, &out);
-    EXPECT_EQ (p->gainMatchDb.load(), 0.0f);
+    EXPECT_EQ (p->readings().gainMatchDb.load(), 0.0f);
     const double firstBlock = fixture::rms (out.getReadPointer (0), 512);
     run (*p, 0.5f, -0.3f, 24576, &out);
     const double settled = fixture::rms (out.getReadPointer (0, 24576 - 512), 512);
@@ -117,7 +117,7 @@ TEST (GainMatch, CorrectionIsLimitedTo24Db)
         setParam (w, "gain_match", 1.0f);
     });
     run (*p, 0.5f, -0.495f, 48000);
-    EXPECT_NEAR (p->gainMatchDb.load(), 24.0f, 0.01f);
+    EXPECT_NEAR (p->readings().gainMatchDb.load(), 24.0f, 0.01f);
 }
 
 TEST (GainMatch, SilenceFreezesTheCorrection)
@@ -128,7 +128,7 @@ TEST (GainMatch, SilenceFreezesTheCorrection)
         setParam (w, "gain_match", 1.0f);
     });
     run (*p, 0.5f, -0.3f, 48000);
-    const float before = p->gainMatchDb.load();
+    const float before = p->readings().gainMatchDb.load();
     run (*p, 0.0f, 0.0f, 48000);
-    EXPECT_FLOAT_EQ (p->gainMatchDb.load(), before);
+    EXPECT_FLOAT_EQ (p->readings().gainMatchDb.load(), before);
 }

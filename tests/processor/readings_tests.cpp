@@ -11,7 +11,8 @@ void feed (WidthProcessor& p, juce::AudioBuffer<float> buffer) { fixture::proces
 
 TEST (Readings, InitialValuesAndSilence)
 {
-    WidthProcessor fresh;
+    const WidthProcessor unprepared;
+    const auto& fresh = unprepared.readings();
     EXPECT_EQ (fresh.correlation.load(), 1.0f);
     EXPECT_EQ (fresh.widthPercent.load(), 0.0f);
     EXPECT_EQ (fresh.inputLevelDb.load(), -100.0f);
@@ -22,17 +23,18 @@ TEST (Readings, InitialValuesAndSilence)
         EXPECT_EQ (band.load(), -120.0f);
 
     auto p = makeProcessor();
+    const auto& r = p->readings();
     feed (*p, fixture::noise (2, 24000, 11));
-    EXPECT_GT (p->inputLevelDb.load(), -10.0f);
+    EXPECT_GT (r.inputLevelDb.load(), -10.0f);
 
     juce::AudioBuffer<float> silence (2, 48000 * 10);
     silence.clear();
     feed (*p, silence);
-    EXPECT_EQ (p->inputLevelDb.load(), -100.0f);
-    EXPECT_EQ (p->outputLevelDb.load(), -100.0f);
-    EXPECT_EQ (p->correlation.load(), 1.0f);
-    EXPECT_EQ (p->widthPercent.load(), 0.0f);
-    for (auto& band : p->bandSideDb)
+    EXPECT_EQ (r.inputLevelDb.load(), -100.0f);
+    EXPECT_EQ (r.outputLevelDb.load(), -100.0f);
+    EXPECT_EQ (r.correlation.load(), 1.0f);
+    EXPECT_EQ (r.widthPercent.load(), 0.0f);
+    for (auto& band : r.bandSideDb)
         EXPECT_NEAR (band.load(), -120.0f, 0.5f);
 }
 
@@ -64,8 +66,8 @@ TEST (Readings, CorrelationAndSideToMidRatio)
             buffer.setSample (1, i, 0.5f * (c.rightSin * (float) std::sin (phase) + c.rightCos * (float) std::cos (phase)));
         }
         feed (*p, buffer);
-        EXPECT_NEAR (p->correlation.load(), c.correlation, 2e-3f);
-        EXPECT_NEAR (p->widthPercent.load(), c.widthPercent, 0.2f);
+        EXPECT_NEAR (p->readings().correlation.load(), c.correlation, 2e-3f);
+        EXPECT_NEAR (p->readings().widthPercent.load(), c.widthPercent, 0.2f);
     }
 }
 
@@ -74,12 +76,13 @@ TEST (Readings, LevelsAndBandsOnASignal)
     auto p = makeProcessor ([] (WidthProcessor& w) { fixture::setParam (w, "output", -6.0f); });
     // A side-only 1 kHz sine of amplitude 0.5 sits in the mid band: power 0.125.
     feed (*p, fixture::sine (48000, 1000.0, 0.0f, 0.5f));
-    EXPECT_NEAR (p->inputLevelDb.load(), -6.02f, 0.01f);
-    EXPECT_NEAR (p->outputLevelDb.load(), -12.02f, 0.02f);
+    const auto& r = p->readings();
+    EXPECT_NEAR (r.inputLevelDb.load(), -6.02f, 0.01f);
+    EXPECT_NEAR (r.outputLevelDb.load(), -12.02f, 0.02f);
     // The mid band is what the two splits leave, so it is not flat: within a dB here.
-    EXPECT_NEAR (p->bandSideDb[1].load(), 10.0f * std::log10 (0.125f), 1.0f);
-    EXPECT_LT (p->bandSideDb[0].load(), p->bandSideDb[1].load() - 20.0f);
-    EXPECT_LT (p->bandSideDb[2].load(), p->bandSideDb[1].load() - 10.0f);
+    EXPECT_NEAR (r.bandSideDb[1].load(), 10.0f * std::log10 (0.125f), 1.0f);
+    EXPECT_LT (r.bandSideDb[0].load(), r.bandSideDb[1].load() - 20.0f);
+    EXPECT_LT (r.bandSideDb[2].load(), r.bandSideDb[1].load() - 10.0f);
 }
 
 TEST (Readings, ScopeRingTakesEveryFourthSampleAcrossBlocks)
@@ -94,18 +97,19 @@ TEST (Readings, ScopeRingTakesEveryFourthSampleAcrossBlocks)
     const auto input = buffer;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), 2, 0, 10);
+    const auto& r = p->readings();
     p->processBlock (first, midi);
-    EXPECT_EQ (p->scopeWrite.load(), 2);
+    EXPECT_EQ (r.scopeWrite.load(), 2);
     juce::AudioBuffer<float> second (buffer.getArrayOfWritePointers(), 2, 10, 6);
     p->processBlock (second, midi);
-    ASSERT_EQ (p->scopeWrite.load(), 4);
+    ASSERT_EQ (r.scopeWrite.load(), 4);
 
     // Samples 4, 8, 12, 16: processed mid and side, before mix and trim.
     for (int k = 0; k < 4; ++k)
     {
         const int i = 4 * k + 3;
-        EXPECT_NEAR (p->scopeMid[(size_t) k].load(), (buffer.getSample (0, i) + buffer.getSample (1, i)) / 2.0f, 1e-6f);
-        EXPECT_NEAR (p->scopeSide[(size_t) k].load(), (buffer.getSample (0, i) - buffer.getSample (1, i)) / 2.0f, 1e-6f);
-        EXPECT_NEAR (p->scopeMid[(size_t) k].load(), (input.getSample (0, i) + input.getSample (1, i)) / 2.0f, 1e-6f);
+        EXPECT_NEAR (r.scopeMid[(size_t) k].load(), (buffer.getSample (0, i) + buffer.getSample (1, i)) / 2.0f, 1e-6f);
+        EXPECT_NEAR (r.scopeSide[(size_t) k].load(), (buffer.getSample (0, i) - buffer.getSample (1, i)) / 2.0f, 1e-6f);
+        EXPECT_NEAR (r.scopeMid[(size_t) k].load(), (input.getSample (0, i) + input.getSample (1, i)) / 2.0f, 1e-6f);
     }
 }

@@ -115,8 +115,8 @@ TEST (ExtremeHosts, PreparationSurprises)
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     p->processBlock (empty, midi);
-    EXPECT_EQ (p->inputLevelDb.load(), -100.0f);
-    EXPECT_EQ (p->scopeWrite.load(), 0);
+    EXPECT_EQ (p->readings().inputLevelDb.load(), -100.0f);
+    EXPECT_EQ (p->readings().scopeWrite.load(), 0);
 }
 
 TEST (ExtremeHosts, MonoLayoutsWithEverythingOn)

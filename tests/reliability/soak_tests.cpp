@@ -40,7 +40,9 @@ TEST (Soak, EveryPresetUnderRandomAutomation)
             }
         }
         EXPECT_LT (worst, 5e-5f);
-        for (float reading : { p->correlation.load(), p->widthPercent.load(), p->bandSideDb[0].load(), p->outputLevelDb.load() })
+        const auto& r = p->readings();
+        for (float reading :
+             { r.correlation.load(), r.widthPercent.load(), r.bandSideDb[0].load(), r.outputLevelDb.load() })
             EXPECT_TRUE (std::isfinite (reading));
     }
 }

@@ -360,7 +360,7 @@ namespace
                               + fixed (luma (png.argb (160, 9)), 0) + " on top, "
                               + fixed (luma (png.argb (160, last)), 0) + " below), shadow alpha "
                               + juce::String (shadow) + " 20 px in, transparent from 28 px in");
-        checkStretchable (png, 28, verdict);
+        checkStretchable (png, art::recess.border, verdict);
     }
 
     // How many whole pixels beyond an edge along a ray anything shows.
@@ -374,10 +374,10 @@ namespace
         return int (last) - int (std::lround (edge));
     }
 
-    void checkCap (const PngFile& png, std::uint32_t body, Verdict& verdict)
+    void checkCap (const PngFile& png, const art::SkinImage& row, std::uint32_t body, Verdict& verdict)
     {
         checkColour (png, png.width / 2, png.height / 2, body, verdict);
-        checkStretchable (png, 22, verdict);
+        checkStretchable (png, row.border, verdict);
 
         // The cap's opaque body, and how far its shadow reaches beyond it
         // along the middle lines: about 4 px, heaviest below.
@@ -485,21 +485,23 @@ namespace
 
     struct Rule
     {
-        const char* file;
+        const art::SkinImage& image;
         std::function<void (const PngFile&, Verdict&)> check;
     };
 
+    // clang-format off
     const Rule rules[] = {
-        { "rack_plate.png",  [] (auto& png, auto& verdict) { checkSeamless (png, verdict); checkStreaks (png, verdict); } },
-        { "powder.png",      checkSeamless },
-        { "screw.png",       checkScrew },
-        { "recess2.png",     checkRecess },
-        { "rack_knob.png",   checkKnob },
-        { "button_up.png",   [] (auto& png, auto& verdict) { checkCap (png, 0xff2d2d2fu, verdict); } },
-        { "button_down.png", [] (auto& png, auto& verdict) { checkCap (png, 0xff272728u, verdict); } },
-        { "lamp_off.png",    checkLamp },
-        { "lamp_glow.png",   checkGlow },
+        { art::rackPlate,  [] (auto& png, auto& verdict) { checkSeamless (png, verdict); checkStreaks (png, verdict); } },
+        { art::powder,     checkSeamless },
+        { art::screw,      checkScrew },
+        { art::recess,     checkRecess },
+        { art::rackKnob,   checkKnob },
+        { art::buttonUp,   [] (auto& png, auto& verdict) { checkCap (png, art::buttonUp, 0xff2d2d2fu, verdict); } },
+        { art::buttonDown, [] (auto& png, auto& verdict) { checkCap (png, art::buttonDown, 0xff272728u, verdict); } },
+        { art::lampOff,    checkLamp },
+        { art::lampGlow,   checkGlow },
     };
+    // clang-format on
 }
 
 std::optional<Round> measure (const PngFile& png, Part part)
@@ -534,8 +536,9 @@ std::optional<Round> measure (const PngFile& png, Part part)
                    diameter (extent->down + extent->up) };
 }
 
-Verdict checkArtwork (const juce::File& file, int width, int height, bool withAlpha)
+Verdict checkArtwork (const juce::File& file, const art::SkinImage& image)
 {
+    const auto width = image.width, height = image.height;
     Verdict verdict;
     auto& problems = verdict.problems;
 
@@ -554,18 +557,18 @@ Verdict checkArtwork (const juce::File& file, int width, int height, bool withAl
         return verdict;
     }
 
-    const auto limit = file.getFileName() == "powder.png" ? 1536 * 1024 : 1024 * 1024;
+    const auto limit = &image == &art::powder ? 1536 * 1024 : 1024 * 1024;
     if (file.getSize() > limit)
         problems.add ("file is " + juce::String (file.getSize() / 1024) + " KiB");
 
     // The rules read pixels at places that only exist in the intended layout.
     if (png.width != width || png.height != height)
         problems.add ("header says " + juce::String (png.width) + " x " + juce::String (png.height));
-    else if (png.colourType != (withAlpha ? 6 : 2))
+    else if (png.colourType != (image.alpha ? 6 : 2))
         problems.add ("colour type " + juce::String (png.colourType));
     else
         for (const auto& rule : rules)
-            if (file.getFileName() == rule.file)
+            if (&rule.image == &image)
                 rule.check (png, verdict);
 
     return verdict;

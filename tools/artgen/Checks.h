@@ -4,6 +4,8 @@
 // editor relies on: header format, size, nine-slice borders, seams, exact
 // colours, and where round parts sit and how much of the image they cover.
 
+#include "SkinImages.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -55,6 +57,7 @@ struct Verdict
     juce::StringArray measured; // what the checks found, for people to read
 };
 
-Verdict checkArtwork (const juce::File&, int width, int height, bool withAlpha);
+// The file is checked as the given row of the kit's table, whatever its name.
+Verdict checkArtwork (const juce::File&, const art::SkinImage&);
 
 } // namespace artgen

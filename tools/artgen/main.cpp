@@ -5,6 +5,7 @@
 
 #include "Checks.h"
 #include "Painters.h"
+#include "SkinImages.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
@@ -13,59 +14,66 @@
 
 namespace
 {
-    struct Artwork
-    {
-        const char* file;
-        int width, height;
-        bool alpha;
-        juce::Image (*paint)();
-    };
+struct Painter
+{
+    const art::SkinImage& image;
+    juce::Image (*paint)();
+};
 
-    // clang-format off
-    const Artwork artworks[] = {
-        { "rack_plate.png",  512,  256,  false, artgen::paintRackPlate },
-        { "screw.png",       56,   56,   true,  artgen::paintScrew },
-        { "recess2.png",     320,  320,  true,  artgen::paintRecess },
-        { "rack_knob.png",   320,  320,  true,  artgen::paintRackKnob },
-        { "button_up.png",   200,  64,   true,  artgen::paintButtonUp },
-        { "button_down.png", 200,  64,   true,  artgen::paintButtonDown },
-        { "lamp_off.png",    48,   48,   true,  artgen::paintLampOff },
-        { "lamp_glow.png",   48,   48,   true,  artgen::paintLampGlow },
-        { "bezel.png",       240,  180,  true,  artgen::paintBezel },
-        { "glass.png",       512,  320,  true,  artgen::paintGlass },
-        { "meterglow.png",   512,  320,  true,  artgen::paintMeterGlow },
-        { "knob3d.png",      400,  400,  true,  artgen::paintBronzeKnob },
-        { "powder.png",      1024, 1024, false, artgen::paintPowder },
-        { "wood2.png",       96,   1600, false, artgen::paintWood },
-    };
-    // clang-format on
+// The function that draws each row of the kit's table.
+// clang-format off
+const Painter painters[] = {
+    { art::rackPlate,  artgen::paintRackPlate },
+    { art::screw,      artgen::paintScrew },
+    { art::recess,     artgen::paintRecess },
+    { art::rackKnob,   artgen::paintRackKnob },
+    { art::buttonUp,   artgen::paintButtonUp },
+    { art::buttonDown, artgen::paintButtonDown },
+    { art::lampOff,    artgen::paintLampOff },
+    { art::lampGlow,   artgen::paintLampGlow },
+    { art::bezel,      artgen::paintBezel },
+    { art::glass,      artgen::paintGlass },
+    { art::meterGlow,  artgen::paintMeterGlow },
+    { art::bronzeKnob, artgen::paintBronzeKnob },
+    { art::powder,     artgen::paintPowder },
+    { art::wood,       artgen::paintWood },
+};
+// clang-format on
 
-    bool write (const Artwork& artwork, const juce::File& file)
-    {
-        const auto image = artwork.paint();
-        if (image.getWidth() != artwork.width || image.getHeight() != artwork.height
-            || image.hasAlphaChannel() != artwork.alpha)
-        {
-            std::cerr << artwork.file << ": painted at the wrong size or format\n";
-            return false;
-        }
-
-        juce::MemoryOutputStream png;
-        juce::PNGImageFormat().writeImageToStream (image, png);
-
-        // Leave identical files alone, so a rerun does not rebuild the plug-in.
-        juce::MemoryBlock existing;
-        if (file.loadFileAsData (existing) && existing == png.getMemoryBlock())
-            return true;
-
-        if (png.getDataSize() == 0 || ! file.replaceWithData (png.getData(), png.getDataSize()))
-        {
-            std::cerr << artwork.file << ": cannot write " << file.getFullPathName() << "\n";
-            return false;
-        }
-        return true;
-    }
+const Painter* painterFor (const art::SkinImage& image)
+{
+    for (const auto& painter : painters)
+        if (&painter.image == &image)
+            return &painter;
+    return nullptr;
 }
+
+bool write (const Painter& painter, const juce::File& file)
+{
+    const auto& row = painter.image;
+    const auto image = painter.paint();
+    if (image.getWidth() != row.width || image.getHeight() != row.height || image.hasAlphaChannel() != row.alpha)
+    {
+        std::cerr << row.file << ": painted at the wrong size or format\n";
+        return false;
+    }
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (image, png);
+
+    // Leave identical files alone, so a rerun does not rebuild the plug-in.
+    juce::MemoryBlock existing;
+    if (file.loadFileAsData (existing) && existing == png.getMemoryBlock())
+        return true;
+
+    if (png.getDataSize() == 0 || ! file.replaceWithData (png.getData(), png.getDataSize()))
+    {
+        std::cerr << row.file << ": cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -86,20 +94,28 @@ int main (int argc, char** argv)
     }
 
     auto failed = false;
-    for (const auto& artwork : artworks)
+    for (const auto* row : art::skinImages)
     {
-        const auto file = folder.getChildFile (artwork.file);
-        if (! checkOnly && ! write (artwork, file))
+        const auto* painter = painterFor (*row);
+        if (painter == nullptr)
+        {
+            std::cerr << row->file << ": no painter\n";
+            failed = true;
+            continue;
+        }
+
+        const auto file = folder.getChildFile (row->file);
+        if (! checkOnly && ! write (*painter, file))
         {
             failed = true;
             continue;
         }
 
         const auto png = artgen::readPng (file);
-        const auto verdict = artgen::checkArtwork (file, artwork.width, artwork.height, artwork.alpha);
+        const auto verdict = artgen::checkArtwork (file, *row);
         failed = failed || ! verdict.problems.isEmpty();
 
-        std::cout << juce::String (artwork.file).paddedRight (' ', 16) << juce::String (png.width).paddedLeft (' ', 5)
+        std::cout << juce::String (row->file).paddedRight (' ', 16) << juce::String (png.width).paddedLeft (' ', 5)
                   << " x " << juce::String (png.height).paddedRight (' ', 5)
                   << (png.colourType == 6   ? "RGBA"
                       : png.colourType == 2 ? "RGB "

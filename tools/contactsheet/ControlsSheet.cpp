@@ -3,9 +3,9 @@
 #include "Knob.h"
 #include "LevelMeter.h"
 #include "PluginProcessor.h"
+#include "ProcessorSetup.h"
 #include "TandemLook.h"
 #include "UiKit.h"
-#include "ZovraArt.h"
 
 #include <memory>
 
@@ -32,7 +32,7 @@ void paintAt (juce::Graphics& g, juce::Component& component, juce::Point<int> at
 
 struct KnobShown
 {
-    const char* id;
+    parameters::Id id;
     const char* caption;
     bool bipolar;
     float value;
@@ -44,10 +44,10 @@ struct KnobShown
 void drawKnob (juce::Graphics& g, juce::Component& stage, const KnobShown& shown, int knobArea, juce::Point<int> at)
 {
     WidthProcessor processor;
-    auto* parameter = processor.apvts.getParameter (shown.id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (shown.value));
+    setup::setParameter (processor, shown.id, shown.value);
 
-    ui::Knob knob (processor.apvts, shown.id, shown.caption, shown.bipolar ? ui::colours::master : accent, shown.bipolar);
+    ui::Knob knob (processor.apvts, parameters::idOf (shown.id), shown.caption,
+                   shown.bipolar ? ui::colours::master : accent, shown.bipolar);
     stage.addAndMakeVisible (knob);
     // Caption strip and gap, the knob area, then the value box.
     knob.setBounds (0, 0, knobArea + 6, 18 + knobArea + 18);
@@ -83,8 +83,7 @@ void sheet::drawControls (juce::Graphics& g, juce::Rectangle<int> area)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (plate);
-        art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), plate.toFloat(),
-                   plate.getPosition().toFloat());
+        art::tile (g, art::load (art::rackPlate), plate.toFloat(), plate.getPosition().toFloat());
     }
 
     ui::TandemLook look;
@@ -92,11 +91,15 @@ void sheet::drawControls (juce::Graphics& g, juce::Rectangle<int> area)
     stage.setLookAndFeel (&look);
     stage.setSize (200, 200);
 
+    using parameters::Id;
     const KnobShown knobs[] = {
-        { "width", "Width", false, 0.0f, true, "uni min" },        { "width", "Width", false, 0.8f, true, "uni 0.004" },
-        { "width", "Width", false, 70.0f, true, "uni 0.35" },      { "width", "Width", false, 200.0f, true, "uni max" },
-        { "output", "Output", true, 0.0f, true, "bi centre" },     { "output", "Output", true, 12.0f, true, "bi 0.75" },
-        { "width", "Width", false, 150.0f, false, "disabled 0.75" },
+        { Id::width, "Width", false, 0.0f, true, "uni min" },
+        { Id::width, "Width", false, 0.8f, true, "uni 0.004" },
+        { Id::width, "Width", false, 70.0f, true, "uni 0.35" },
+        { Id::width, "Width", false, 200.0f, true, "uni max" },
+        { Id::output, "Output", true, 0.0f, true, "bi centre" },
+        { Id::output, "Output", true, 12.0f, true, "bi 0.75" },
+        { Id::width, "Width", false, 150.0f, false, "disabled 0.75" },
     };
 
     int x = plate.getX() + 10;

@@ -1,38 +1,34 @@
 #include "Sheet.h"
 
 #include "UiKit.h"
-#include "ZovraArt.h"
 
 namespace
 {
-struct Shown
+// Half size is the scale the editor draws at; the small parts are shown larger
+// and the big textures smaller, so every image fits the sheet's width.
+float shownScale (const art::SkinImage& image)
 {
-    const char* name;
-    const char* data;
-    int size;
-    float scale;
-};
+    if (&image == &art::screw || &image == &art::lampOff || &image == &art::lampGlow)
+        return 1.0f;
+    if (&image == &art::glass || &image == &art::meterGlow || &image == &art::bronzeKnob)
+        return 0.4f;
+    if (&image == &art::powder)
+        return 0.17f;
+    if (&image == &art::wood)
+        return 0.11f;
+    return 0.5f;
+}
 
 // Every embedded image on a checkerboard, so transparency shows.
 void drawImages (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    using namespace ZovraArt;
-    const Shown images[] = {
-        { "rack_plate", rack_plate_png, rack_plate_pngSize, 0.5f }, { "screw", screw_png, screw_pngSize, 1.0f },
-        { "recess2", recess2_png, recess2_pngSize, 0.5f },          { "rack_knob", rack_knob_png, rack_knob_pngSize, 0.5f },
-        { "button_up", button_up_png, button_up_pngSize, 0.5f },    { "button_down", button_down_png, button_down_pngSize, 0.5f },
-        { "lamp_off", lamp_off_png, lamp_off_pngSize, 1.0f },       { "lamp_glow", lamp_glow_png, lamp_glow_pngSize, 1.0f },
-        { "bezel", bezel_png, bezel_pngSize, 0.5f },                { "glass", glass_png, glass_pngSize, 0.4f },
-        { "meterglow", meterglow_png, meterglow_pngSize, 0.4f },    { "knob3d", knob3d_png, knob3d_pngSize, 0.4f },
-        { "powder", powder_png, powder_pngSize, 0.17f },            { "wood2", wood2_png, wood2_pngSize, 0.11f },
-    };
-
     int x = area.getX() + 8, y = area.getY() + 24, rowHeight = 0;
-    for (const auto& shown : images)
+    for (const auto* row : art::skinImages)
     {
-        const auto image = art::load (shown.data, shown.size);
-        const int w = juce::roundToInt ((float) image.getWidth() * shown.scale);
-        const int h = juce::roundToInt ((float) image.getHeight() * shown.scale);
+        const auto image = art::load (*row);
+        const auto scale = shownScale (*row);
+        const int w = juce::roundToInt ((float) image.getWidth() * scale);
+        const int h = juce::roundToInt ((float) image.getHeight() * scale);
         if (x + w > area.getRight() - 8)
         {
             x = area.getX() + 8;
@@ -44,8 +40,8 @@ void drawImages (juce::Graphics& g, juce::Rectangle<int> area)
         g.drawImage (image, box.toFloat());
         g.setColour (juce::Colour (0xffd0d0d0));
         g.setFont (juce::FontOptions (11.0f));
-        g.drawText (juce::String (shown.name) + "  " + juce::String (image.getWidth()) + "x"
-                        + juce::String (image.getHeight()),
+        g.drawText (juce::String (row->file).upToLastOccurrenceOf (".png", false, false) + "  "
+                        + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight()),
                     juce::Rectangle<int> (x, y + h + 2, juce::jmax (w, 120), 14), juce::Justification::centredLeft);
         x += juce::jmax (w, 120) + 12;
         rowHeight = juce::jmax (rowHeight, h);

@@ -3,51 +3,28 @@
 #include "EditorColours.h"
 #include "PluginProcessor.h"
 #include "PresetBar.h"
+#include "ProcessorSetup.h"
 #include "UiKit.h"
 #include "WidthScope.h"
-#include "ZovraArt.h"
-
-#include <random>
 
 namespace
 {
+using parameters::Id;
+
 struct Setting
 {
-    const char* id;
+    Id id;
     float value;
 };
 
+// One second of noise whose left/right correlation depends on how much each
+// channel carries of its own next to the shared part.
 struct ScopeShot
 {
     const char* caption;
-    float sideOverMid; // amplitude ratio of the independent side noise to the mid noise
+    float apart; // amplitude of each channel's own noise, against 0.24 shared
     std::initializer_list<Setting> settings;
 };
-
-// One second of noise whose left/right correlation depends on how much
-// independent side it carries, run through a real processor.
-void runNoise (WidthProcessor& processor, float sideOverMid)
-{
-    constexpr double rate = 48000.0;
-    constexpr int block = 512;
-    processor.prepareToPlay (rate, block);
-
-    std::mt19937 random (7);
-    std::normal_distribution<float> gaussian (0.0f, 0.12f);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    for (int done = 0; done < (int) rate; done += block)
-    {
-        for (int i = 0; i < block; ++i)
-        {
-            const float mid = gaussian (random);
-            const float side = sideOverMid * gaussian (random);
-            buffer.setSample (0, i, mid + side);
-            buffer.setSample (1, i, mid - side);
-        }
-        processor.processBlock (buffer, midi);
-    }
-}
 
 void caption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)
 {
@@ -71,15 +48,14 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
     area.removeFromTop (22);
     {
         juce::Graphics::ScopedSaveState state (g);
-        art::tile (g, art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize), area.toFloat(),
-                   area.getPosition().toFloat());
+        art::tile (g, art::load (art::rackPlate), area.toFloat(), area.getPosition().toFloat());
     }
 
     // Three scopes, one per correlation class.
     const ScopeShot shots[] = {
-        { "width 100 %, mostly mid: fine in mono", 0.3f, {} },
-        { "width 70 %, high 160 %: risky", 0.9f, { { "width", 70.0f }, { "high_width", 160.0f } } },
-        { "width 200 %, low 0 %: out of phase", 0.8f, { { "width", 200.0f }, { "low_width", 0.0f } } },
+        { "width 100 %, mostly mid: fine in mono", 0.11f, {} },
+        { "width 70 %, high 160 %: risky", 0.7f, { { Id::width, 70.0f }, { Id::highWidth, 160.0f } } },
+        { "width 200 %, low 0 %: out of phase", 0.45f, { { Id::width, 200.0f }, { Id::lowWidth, 0.0f } } },
     };
 
     auto row = area.removeFromTop (16 + 452 + 8);
@@ -90,11 +66,10 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
 
         WidthProcessor processor;
         for (const auto& s : shot.settings)
-            if (auto* parameter = processor.apvts.getParameter (s.id))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (s.value));
-        runNoise (processor, shot.sideOverMid);
+            setup::setParameter (processor, s.id, s.value);
+        setup::feedNoise (processor, 1.0, 0.24f, shot.apart);
 
-        WidthScope scope (processor);
+        WidthScope scope (processor.readings(), WidthScope::widthsOf (processor.apvts));
         scope.setSize (442, 452);
         paintClipped (g, scope, column.getPosition());
     }
@@ -116,7 +91,6 @@ void sheet::drawScopeAndPresets (juce::Graphics& g, juce::Rectangle<int> area)
     drawBar ("no preset applied");
     processor.bank.load (6);
     drawBar ("preset 6 applied");
-    if (auto* widthParameter = processor.apvts.getParameter ("width"))
-        widthParameter->setValueNotifyingHost (widthParameter->convertTo0to1 (130.0f));
+    setup::setParameter (processor, Id::width, 130.0f);
     drawBar ("preset 6, a knob moved");
 }

@@ -6,6 +6,7 @@
 
 #include "EditorColours.h"
 #include "PluginEditor.h"
+#include "ProcessorSetup.h"
 
 #include <cstdio>
 
@@ -37,24 +38,8 @@ juce::Image contactSheet (float scale)
 juce::Image editorWindow (float scale)
 {
     WidthProcessor processor;
-    auto* width = processor.apvts.getParameter ("width");
-    width->setValueNotifyingHost (width->convertTo0to1 (140.0f));
-    processor.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (11);
-    // Roughly Gaussian, so the dot cloud is round rather than a box.
-    auto noise = [&random] { return random.nextFloat() + random.nextFloat() + random.nextFloat() - 1.5f; };
-    for (int b = 0; b < 188; ++b)
-    {
-        for (int i = 0; i < 512; ++i)
-        {
-            const auto common = 0.2f * noise();
-            block.setSample (0, i, common + 0.08f * noise());
-            block.setSample (1, i, common + 0.08f * noise());
-        }
-        processor.processBlock (block, midi);
-    }
+    setup::setParameter (processor, parameters::Id::width, 140.0f);
+    setup::feedNoise (processor, 2.0);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
 }

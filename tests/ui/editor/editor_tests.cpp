@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "EditorInspector.h"
 #include "PluginEditor.h"
 #include "ProcessorFixture.h"
 #include "UiKit.h"
@@ -7,60 +8,14 @@
 
 #include <thread>
 
-// Reaches the editor's children and section rectangles by name.
-struct EditorInspector
-{
-    WidthEditor& e;
-
-    void tick() { e.timerCallback(); }
-    ui::LevelMeter& inMeter() { return e.inMeter; }
-    ui::LevelMeter& outMeter() { return e.outMeter; }
-    juce::ToggleButton& compare() { return e.compareButton; }
-    juce::ToggleButton& gainMatch() { return e.gainMatchButton; }
-    juce::ToggleButton& mono() { return e.monoButton; }
-    ui::Knob& below() { return e.belowKnob; }
-    presets::PresetBar& presetBar() { return *e.presetBar; }
-
-    std::vector<std::pair<juce::String, juce::Rectangle<int>>> bounds()
-    {
-        return { { "presetBar", e.presetBar->getBounds() },  { "compareButton", e.compareButton.getBounds() },
-                 { "gainMatchButton", e.gainMatchButton.getBounds() }, { "imageSection", e.imageSection },
-                 { "widthSection", e.widthSection },          { "monoSection", e.monoSection },
-                 { "masterSection", e.masterSection },        { "scope", e.scope.getBounds() },
-                 { "widthKnob", e.widthKnob.getBounds() },    { "lowKnob", e.lowKnob.getBounds() },
-                 { "midKnob", e.midKnob.getBounds() },        { "highKnob", e.highKnob.getBounds() },
-                 { "lowSplitKnob", e.lowSplitKnob.getBounds() }, { "highSplitKnob", e.highSplitKnob.getBounds() },
-                 { "belowKnob", e.belowKnob.getBounds() },    { "stereoizeKnob", e.stereoizeKnob.getBounds() },
-                 { "bassMonoButton", e.bassMonoButton.getBounds() }, { "inMeter", e.inMeter.getBounds() },
-                 { "outMeter", e.outMeter.getBounds() },      { "monoButton", e.monoButton.getBounds() },
-                 { "mixKnob", e.mixKnob.getBounds() },        { "outputKnob", e.outputKnob.getBounds() } };
-    }
-
-    std::vector<std::pair<juce::String, juce::String>> tooltips()
-    {
-        return { { "compareButton", e.compareButton.getTooltip() },
-                 { "gainMatchButton", e.gainMatchButton.getTooltip() },
-                 { "widthKnob", e.widthKnob.slider.getTooltip() },
-                 { "lowKnob", e.lowKnob.slider.getTooltip() },
-                 { "midKnob", e.midKnob.slider.getTooltip() },
-                 { "highKnob", e.highKnob.slider.getTooltip() },
-                 { "lowSplitKnob", e.lowSplitKnob.slider.getTooltip() },
-                 { "highSplitKnob", e.highSplitKnob.slider.getTooltip() },
-                 { "bassMonoButton", e.bassMonoButton.getTooltip() },
-                 { "belowKnob", e.belowKnob.slider.getTooltip() },
-                 { "stereoizeKnob", e.stereoizeKnob.slider.getTooltip() },
-                 { "monoButton", e.monoButton.getTooltip() },
-                 { "mixKnob", e.mixKnob.slider.getTooltip() },
-                 { "outputKnob", e.outputKnob.slider.getTooltip() } };
-    }
-};
-
 namespace
 {
+// An editor on a processor's parameters, showing readings the tests write.
 struct Editor
 {
     std::unique_ptr<WidthProcessor> processor = fixture::makeProcessor();
-    std::unique_ptr<WidthEditor> editor { static_cast<WidthEditor*> (processor->createEditor()) };
+    Readings readings;
+    std::unique_ptr<WidthEditor> editor = std::make_unique<WidthEditor> (*processor, readings);
     EditorInspector inspect { *editor };
 };
 
@@ -150,7 +105,7 @@ TEST (Editor, MetersRiseAtOnceAndFallByATickStep)
 {
     Editor ed;
     auto& meter = ed.inspect.inMeter();
-    auto& reading = ed.processor->inputLevelDb;
+    auto& reading = ed.readings.inputLevelDb;
     EXPECT_FLOAT_EQ (meter.levelDb, -60.0f);
 
     // Silence reads -100: shown level alternates between -60 and -61.2.
@@ -173,7 +128,7 @@ TEST (Editor, MetersRiseAtOnceAndFallByATickStep)
     }
     EXPECT_EQ (ticks, 45);
 
-    ed.processor->outputLevelDb = 12.0f;
+    ed.readings.outputLevelDb = 12.0f;
     ed.inspect.tick();
     EXPECT_FLOAT_EQ (ed.inspect.outMeter().levelDb, 6.0f);
 }
@@ -192,7 +147,7 @@ TEST (Editor, LampCaptionsFollowTheirParameters)
     for (auto c : { Case { 2.5f, "MATCH +2.5 dB" }, Case { -0.8f, "MATCH -0.8 dB" }, Case { 0.0f, "MATCH +0.0 dB" },
                     Case { -3.04f, "MATCH -3.0 dB" }, Case { 12.26f, "MATCH +12.3 dB" } })
     {
-        ed.processor->gainMatchDb = c.correction;
+        ed.readings.gainMatchDb = c.correction;
         ed.inspect.tick();
         EXPECT_EQ (ed.inspect.gainMatch().getButtonText(), c.caption);
     }

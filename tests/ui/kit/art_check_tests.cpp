@@ -155,30 +155,29 @@ TEST (ArtChecks, ScrewAndLampArtOfOtherProportionsIsRefused)
 {
     struct Case
     {
-        const char* file;
+        const art::SkinImage& row;
         juce::Image image;
         const char* complaint; // none when the file passes
     };
     const Case cases[] = {
-        { "screw.png", screw (9.24f), nullptr },
-        { "screw.png", screw (21.5f), "head is 43.0" },
-        { "screw.png", screw (9.24f, { 29.0f, 28.0f }), "head is centred on (29.00, 28." },
-        { "lamp_off.png", lamp (11.232f), nullptr },
-        { "lamp_off.png", lamp (13.92f), "glass is 27.8" },
-        { "lamp_glow.png", glow (11.232f), nullptr },
-        { "lamp_glow.png", glow (6.24f), "lit disc (half alpha) is 12.5" },
+        { art::screw, screw (9.24f), nullptr },
+        { art::screw, screw (21.5f), "head is 43.0" },
+        { art::screw, screw (9.24f, { 29.0f, 28.0f }), "head is centred on (29.00, 28." },
+        { art::lampOff, lamp (11.232f), nullptr },
+        { art::lampOff, lamp (13.92f), "glass is 27.8" },
+        { art::lampGlow, glow (11.232f), nullptr },
+        { art::lampGlow, glow (6.24f), "lit disc (half alpha) is 12.5" },
     };
 
     const Folder folder;
     for (const auto& c : cases)
     {
-        const auto verdict =
-            artgen::checkArtwork (folder.write (c.file, c.image), c.image.getWidth(), c.image.getHeight(), true);
+        const auto verdict = artgen::checkArtwork (folder.write (c.row.file, c.image), c.row);
         const auto problems = verdict.problems.joinIntoString ("; ");
         if (c.complaint == nullptr)
-            EXPECT_TRUE (problems.isEmpty()) << c.file << ": " << problems;
+            EXPECT_TRUE (problems.isEmpty()) << c.row.file << ": " << problems;
         else
-            EXPECT_TRUE (problems.contains (c.complaint)) << c.file << ": " << problems;
-        EXPECT_FALSE (verdict.measured.isEmpty()) << c.file;
+            EXPECT_TRUE (problems.contains (c.complaint)) << c.row.file << ": " << problems;
+        EXPECT_FALSE (verdict.measured.isEmpty()) << c.row.file;
     }
 }

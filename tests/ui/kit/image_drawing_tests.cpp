@@ -3,14 +3,6 @@
 
 namespace
 {
-struct Resource
-{
-    const char* data;
-    int size;
-    int width, height;
-    bool alpha;
-};
-
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
@@ -47,29 +39,24 @@ int countDominant (const juce::Image& image, bool alongX, int fixed, int from, i
 }
 } // namespace
 
+// Every row of the kit's table is embedded and nothing else is; each decodes
+// at its row's size and channels, and a nine-slice border fits inside it.
 TEST (SkinImages, EmbeddedImagesDecodeWithTheirSizesAndChannels)
 {
-    using namespace ZovraArt;
-    const Resource table[] = {
-        { rack_plate_png, rack_plate_pngSize, 512, 256, false }, { screw_png, screw_pngSize, 56, 56, true },
-        { recess2_png, recess2_pngSize, 320, 320, true },        { rack_knob_png, rack_knob_pngSize, 320, 320, true },
-        { button_up_png, button_up_pngSize, 200, 64, true },     { button_down_png, button_down_pngSize, 200, 64, true },
-        { lamp_off_png, lamp_off_pngSize, 48, 48, true },        { lamp_glow_png, lamp_glow_pngSize, 48, 48, true },
-        { bezel_png, bezel_pngSize, 240, 180, true },            { glass_png, glass_pngSize, 512, 320, true },
-        { meterglow_png, meterglow_pngSize, 512, 320, true },    { knob3d_png, knob3d_pngSize, 400, 400, true },
-        { powder_png, powder_pngSize, 1024, 1024, false },       { wood2_png, wood2_pngSize, 96, 1600, false },
-    };
-    for (const auto& r : table)
+    EXPECT_EQ (std::size (art::skinImages), (size_t) ZovraArt::namedResourceListSize);
+    for (const auto* row : art::skinImages)
     {
-        const auto image = art::load (r.data, r.size);
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), r.width);
-        EXPECT_EQ (image.getHeight(), r.height);
-        EXPECT_EQ (image.hasAlphaChannel(), r.alpha) << r.width << "x" << r.height;
+        const auto image = art::load (*row);
+        ASSERT_TRUE (image.isValid()) << row->file;
+        EXPECT_EQ (image.getWidth(), row->width) << row->file;
+        EXPECT_EQ (image.getHeight(), row->height) << row->file;
+        EXPECT_EQ (image.hasAlphaChannel(), row->alpha) << row->file;
+        EXPECT_LT (2 * row->border, std::min (row->width, row->height)) << row->file;
         // The cache hands out the same decoded pixels on every call.
-        EXPECT_EQ (art::load (r.data, r.size), image);
+        EXPECT_EQ (art::load (*row), image) << row->file;
     }
     EXPECT_FALSE (art::load ("not a png", 9).isValid());
+    EXPECT_FALSE (art::load (art::SkinImage { "missing.png", 8, 8, true }).isValid());
 }
 
 // The 200 x 64 cap on a 100 x 30 button: 11-pixel borders on every side.

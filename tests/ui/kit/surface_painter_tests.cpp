@@ -1,5 +1,4 @@
 #include "KitCanvas.h"
-#include "ZovraArt.h"
 
 namespace
 {
@@ -107,7 +106,7 @@ void expectSamePlate (const juce::Image& painted, const juce::Image& expected, f
 // at every pixel density the window may be drawn at.
 TEST (Rack, PlateTextureIsTheTiledPlateAtEveryScale)
 {
-    const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    const auto plate = art::load (art::rackPlate);
     const auto tiledPlate = [&] (juce::Graphics& g)
     {
         art::tile (g, plate, { 0.0f, 0.0f, 600.0f, 300.0f }, { -137.0f, -61.0f });
@@ -125,7 +124,7 @@ TEST (Rack, PlateTextureIsTheTiledPlateAtEveryScale)
 // texture is as sharp as the art is.
 TEST (Rack, PlateAtTwiceTheDensityShowsEveryArtPixel)
 {
-    const auto plate = art::load (ZovraArt::rack_plate_png, ZovraArt::rack_plate_pngSize);
+    const auto plate = art::load (art::rackPlate);
     ASSERT_TRUE (plate.isValid());
 
     auto expected = juce::Image (juce::Image::ARGB, 1200, 600, true, juce::SoftwareImageType());

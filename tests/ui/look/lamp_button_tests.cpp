@@ -1,6 +1,5 @@
 #include "LookCanvas.h"
 #include "TandemLook.h"
-#include "ZovraArt.h"
 
 #include <string>
 
@@ -140,7 +139,7 @@ TEST (LampButton, LitLampSitsAtItsCentreAndScalesWithItsDiameter)
 // found on the art's middle row, lands where that square maps it.
 TEST (LampButton, UnlitLensArtIsCentredOnTheLamp)
 {
-    const auto art = art::load (ZovraArt::lamp_off_png, ZovraArt::lamp_off_pngSize);
+    const auto art = art::load (art::lampOff);
     ASSERT_TRUE (art.isValid());
     const int artRow = art.getHeight() / 2;
     int artRim = 0;

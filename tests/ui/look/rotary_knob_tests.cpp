@@ -1,6 +1,5 @@
 #include "LookCanvas.h"
 #include "TandemLook.h"
-#include "ZovraArt.h"
 
 #include <set>
 #include <string>
@@ -264,7 +263,7 @@ TEST (RotaryKnob, PointerIsTwoStrokesWithAGapOverTheRim)
 // centre row lands where the art's own opaque edge maps to.
 TEST (RotaryKnob, KnobArtIsScaledToTheRing)
 {
-    const auto art = art::load (ZovraArt::rack_knob_png, ZovraArt::rack_knob_pngSize);
+    const auto art = art::load (art::rackKnob);
     ASSERT_TRUE (art.isValid());
     const int artRow = art.getHeight() / 2;
     int artEdge = 0;

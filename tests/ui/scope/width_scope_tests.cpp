@@ -26,12 +26,15 @@ int distance (juce::Colour a, juce::Colour b)
 // What a fill of this colour looks like over a bar trough.
 juce::Colour overTrack (juce::Colour fill) { return ui::colours::track.overlaidWith (fill); }
 
-// A processor that is never run: the tests write its published readings directly,
-// as the audio thread would.
+// Readings the tests write directly, as the audio thread would, and the width
+// settings at their defaults.
 struct Scope : testing::Test
 {
-    std::unique_ptr<WidthProcessor> processor = std::make_unique<WidthProcessor>();
-    WidthScope scope { *processor };
+    Readings readings;
+    std::atomic<float> overall { 100.0f }, low { 100.0f }, mid { 100.0f }, high { 100.0f };
+    WidthScope scope { readings, widths() };
+
+    WidthScope::Widths widths() { return { &overall, { &low, &mid, &high } }; }
 
     void SetUp() override
     {
@@ -41,7 +44,7 @@ struct Scope : testing::Test
 
     void quiet()
     {
-        for (auto& v : processor->bandSideDb)
+        for (auto& v : readings.bandSideDb)
             v = -100.0f;
         ring ([] (int) { return std::pair { 0.0f, 0.0f }; });
     }
@@ -49,13 +52,13 @@ struct Scope : testing::Test
     // Fills the whole ring from left/right sample values, oldest pair at position 0.
     void ring (const std::function<std::pair<float, float> (int)>& leftRight)
     {
-        for (int i = 0; i < WidthProcessor::scopeSize; ++i)
+        for (int i = 0; i < Readings::scopeSize; ++i)
         {
             const auto [l, r] = leftRight (i);
-            processor->scopeMid[(size_t) i] = 0.5f * (l + r);
-            processor->scopeSide[(size_t) i] = 0.5f * (l - r);
+            readings.scopeMid[(size_t) i] = 0.5f * (l + r);
+            readings.scopeSide[(size_t) i] = 0.5f * (l - r);
         }
-        processor->scopeWrite = 0;
+        readings.scopeWrite = 0;
     }
 
     juce::Image render (int width = 442, int height = 452)
@@ -103,7 +106,7 @@ TEST (ScopeLayout, GeometryAtTheEditorSize)
 
 TEST_F (Scope, TroughsAndCircleLandWhereTheLayoutSays)
 {
-    processor->correlation = 0.0f; // a 1 px fill at the centre leaves the trough visible elsewhere
+    readings.correlation = 0.0f; // a 1 px fill at the centre leaves the trough visible elsewhere
     const auto image = render();
     const auto l = WidthScope::layoutFor (442.0f, 452.0f);
     const auto track = ui::colours::track;
@@ -207,7 +210,7 @@ TEST_F (Scope, LeftOnlyThroughTheProcessorLiesOnTheLeftDiagonal)
     auto signal = fixture::sine (48000, 1000.0, 0.25f, 0.25f); // left only
     fixture::processInBlocks (*real, signal);
 
-    WidthScope fromAudio (*real);
+    WidthScope fromAudio (real->readings(), WidthScope::widthsOf (real->apvts));
     fromAudio.setSize (442, 452);
     juce::Image image (juce::Image::ARGB, 442, 452, true, juce::SoftwareImageType());
     {
@@ -251,7 +254,7 @@ TEST_P (ScopeCorrelation, NumberColourAndBar)
     EXPECT_EQ (WidthScope::correlationText (c.value), juce::String (c.text));
     EXPECT_EQ (WidthScope::correlationColour (c.value), c.colour);
 
-    processor->correlation = c.value;
+    readings.correlation = c.value;
     const auto image = render();
     EXPECT_FLOAT_EQ (scope.shown().correlation, c.value);
 
@@ -310,9 +313,9 @@ class ScopeBands : public Scope, public testing::WithParamInterface<BandCase>
 TEST_P (ScopeBands, LevelAfterWidthGainAndItsFill)
 {
     const auto& c = GetParam();
-    processor->bandSideDb[0] = c.levelDb;
-    fixture::setParam (*processor, "low_width", c.bandWidth);
-    fixture::setParam (*processor, "width", c.overallWidth);
+    readings.bandSideDb[0] = c.levelDb;
+    low = c.bandWidth;
+    overall = c.overallWidth;
 
     const auto image = render();
     EXPECT_NEAR (scope.shown().bandDb[0], c.shownDb, 0.05f);
@@ -345,9 +348,9 @@ TEST_F (Scope, FirstPaintJumpsLaterPaintsEase)
     const auto set = [this] (float peak, float width, float correlation, float bandDb)
     {
         ring ([peak] (int i) { return std::pair { i == 500 ? peak : 0.0f, 0.0f }; });
-        processor->widthPercent = width;
-        processor->correlation = correlation;
-        for (auto& v : processor->bandSideDb)
+        readings.widthPercent = width;
+        readings.correlation = correlation;
+        for (auto& v : readings.bandSideDb)
             v = bandDb;
     };
 
@@ -380,7 +383,7 @@ TEST_F (Scope, RangeIsHeldBetweenItsLimitsOnTheFirstPaint)
     render(); // silence
     EXPECT_NEAR (scope.shown().scale, 0.02f, 1.0e-6f);
 
-    WidthScope other (*processor);
+    WidthScope other (readings, widths());
     ring ([] (int) { return std::pair { 50.0f, -50.0f }; });
     other.setSize (442, 452);
     juce::Image image (juce::Image::ARGB, 442, 452, true, juce::SoftwareImageType());
@@ -392,12 +395,12 @@ TEST_F (Scope, RangeIsHeldBetweenItsLimitsOnTheFirstPaint)
 TEST_F (Scope, GarbageReadingsDoNotStickToTheDisplay)
 {
     render();
-    processor->correlation = std::numeric_limits<float>::quiet_NaN();
-    processor->widthPercent = std::numeric_limits<float>::infinity();
-    processor->scopeMid[3] = std::numeric_limits<float>::quiet_NaN();
+    readings.correlation = std::numeric_limits<float>::quiet_NaN();
+    readings.widthPercent = std::numeric_limits<float>::infinity();
+    readings.scopeMid[3] = std::numeric_limits<float>::quiet_NaN();
     render();
-    processor->correlation = 0.5f;
-    processor->widthPercent = 10.0f;
+    readings.correlation = 0.5f;
+    readings.widthPercent = 10.0f;
     render();
     const auto s = scope.shown();
     EXPECT_TRUE (std::isfinite (s.correlation));

@@ -1,0 +1,57 @@
+#include "EditorInspector.h"
+
+void EditorInspector::tick() { e.timerCallback(); }
+
+std::vector<juce::Component*> EditorInspector::tickRepaints() { return { &e.scope, &e.inMeter, &e.outMeter }; }
+
+ui::LevelMeter& EditorInspector::inMeter() { return e.inMeter; }
+ui::LevelMeter& EditorInspector::outMeter() { return e.outMeter; }
+juce::ToggleButton& EditorInspector::compare() { return e.compareButton; }
+juce::ToggleButton& EditorInspector::gainMatch() { return e.gainMatchButton; }
+juce::ToggleButton& EditorInspector::mono() { return e.monoButton; }
+ui::Knob& EditorInspector::below() { return e.belowKnob; }
+presets::PresetBar& EditorInspector::presetBar() { return *e.presetBar; }
+
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> EditorInspector::bounds()
+{
+    return { { "presetBar", e.presetBar->getBounds() },
+             { "compareButton", e.compareButton.getBounds() },
+             { "gainMatchButton", e.gainMatchButton.getBounds() },
+             { "imageSection", e.imageSection },
+             { "widthSection", e.widthSection },
+             { "monoSection", e.monoSection },
+             { "masterSection", e.masterSection },
+             { "scope", e.scope.getBounds() },
+             { "widthKnob", e.widthKnob.getBounds() },
+             { "lowKnob", e.lowKnob.getBounds() },
+             { "midKnob", e.midKnob.getBounds() },
+             { "highKnob", e.highKnob.getBounds() },
+             { "lowSplitKnob", e.lowSplitKnob.getBounds() },
+             { "highSplitKnob", e.highSplitKnob.getBounds() },
+             { "belowKnob", e.belowKnob.getBounds() },
+             { "stereoizeKnob", e.stereoizeKnob.getBounds() },
+             { "bassMonoButton", e.bassMonoButton.getBounds() },
+             { "inMeter", e.inMeter.getBounds() },
+             { "outMeter", e.outMeter.getBounds() },
+             { "monoButton", e.monoButton.getBounds() },
+             { "mixKnob", e.mixKnob.getBounds() },
+             { "outputKnob", e.outputKnob.getBounds() } };
+}
+
+std::vector<std::pair<juce::String, juce::String>> EditorInspector::tooltips()
+{
+    return { { "compareButton", e.compareButton.getTooltip() },
+             { "gainMatchButton", e.gainMatchButton.getTooltip() },
+             { "widthKnob", e.widthKnob.slider.getTooltip() },
+             { "lowKnob", e.lowKnob.slider.getTooltip() },
+             { "midKnob", e.midKnob.slider.getTooltip() },
+             { "highKnob", e.highKnob.slider.getTooltip() },
+             { "lowSplitKnob", e.lowSplitKnob.slider.getTooltip() },
+             { "highSplitKnob", e.highSplitKnob.slider.getTooltip() },
+             { "bassMonoButton", e.bassMonoButton.getTooltip() },
+             { "belowKnob", e.belowKnob.slider.getTooltip() },
+             { "stereoizeKnob", e.stereoizeKnob.slider.getTooltip() },
+             { "monoButton", e.monoButton.getTooltip() },
+             { "mixKnob", e.mixKnob.slider.getTooltip() },
+             { "outputKnob", e.outputKnob.slider.getTooltip() } };
+}

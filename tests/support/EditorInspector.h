@@ -1,0 +1,30 @@
+#pragma once
+
+// Reaches the editor's children, section rectangles and refresh timer by name,
+// for the tests and the benchmarks (the editor befriends this struct).
+#include "PluginEditor.h"
+
+#include <utility>
+#include <vector>
+
+struct EditorInspector
+{
+    WidthEditor& e;
+
+    // One refresh tick, as the editor's timer runs it.
+    void tick();
+    // What a tick repaints: the scope and both meters.
+    std::vector<juce::Component*> tickRepaints();
+
+    ui::LevelMeter& inMeter();
+    ui::LevelMeter& outMeter();
+    juce::ToggleButton& compare();
+    juce::ToggleButton& gainMatch();
+    juce::ToggleButton& mono();
+    ui::Knob& below();
+    presets::PresetBar& presetBar();
+
+    // Every control and section by name, with its bounds or its tooltip.
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> bounds();
+    std::vector<std::pair<juce::String, juce::String>> tooltips();
+};
