@@ -2,6 +2,7 @@
 // block of noise in (a memcpy, well under 1 % of the cost) so the signal stays
 // realistic instead of feeding the output back.
 #include "PluginProcessor.h"
+#include "ProcessorSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,22 +12,16 @@ namespace
 {
 using parameters::Id;
 
-void setParam (WidthProcessor& p, Id id, float value)
-{
-    auto& parameter = parameters::parameter (p.apvts, id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-}
-
 void everythingOn (WidthProcessor& p)
 {
-    setParam (p, Id::stereoize, 50.0f);
-    setParam (p, Id::bassMono, 1.0f);
-    setParam (p, Id::gainMatch, 1.0f);
-    setParam (p, Id::mix, 50.0f);
-    setParam (p, Id::width, 130.0f);
-    setParam (p, Id::lowWidth, 60.0f);
-    setParam (p, Id::midWidth, 120.0f);
-    setParam (p, Id::highWidth, 150.0f);
+    setup::setParameter (p, Id::stereoize, 50.0f);
+    setup::setParameter (p, Id::bassMono, 1.0f);
+    setup::setParameter (p, Id::gainMatch, 1.0f);
+    setup::setParameter (p, Id::mix, 50.0f);
+    setup::setParameter (p, Id::width, 130.0f);
+    setup::setParameter (p, Id::lowWidth, 60.0f);
+    setup::setParameter (p, Id::midWidth, 120.0f);
+    setup::setParameter (p, Id::highWidth, 150.0f);
 }
 
 void processBlock (benchmark::State& state, bool allOn)
