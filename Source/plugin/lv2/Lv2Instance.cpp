@@ -1,8 +1,8 @@
 #include "Lv2Instance.h"
 
-#include <lv2/atom/atom.h>
+#include "Lv2Features.h"
+
 #include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,50 +12,20 @@
 
 namespace lv2
 {
-namespace
-{
-const void* findFeature (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
-
-// The largest block the host promises, from its options; 0 when it names none.
-int maximumBlockFromOptions (const LV2_Options_Option* options, LV2_URID_Map* map)
-{
-    if (options == nullptr || map == nullptr)
-        return 0;
-    const auto maxKey = map->map (map->handle, LV2_BUF_SIZE__maxBlockLength);
-    const auto nominalKey = map->map (map->handle, LV2_BUF_SIZE__nominalBlockLength);
-    const auto intType = map->map (map->handle, LV2_ATOM__Int);
-    int maximum = 0, nominal = 0;
-    for (auto* o = options; o->key != 0 || o->value != nullptr; ++o)
-        if (o->type == intType && o->size == sizeof (int32_t) && o->value != nullptr)
-        {
-            const auto value = *static_cast<const int32_t*> (o->value);
-            if (o->key == maxKey)
-                maximum = value;
-            else if (o->key == nominalKey)
-                nominal = value;
-        }
-    return std::max (maximum, nominal);
-}
-} // namespace
-
 Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRate (rate)
 {
     // A host's mistake; the filters cannot be designed for it.
     if (! (std::isfinite (rate) && rate > 0.0))
         throw std::invalid_argument ("sample rate");
-    auto* map = static_cast<LV2_URID_Map*> (const_cast<void*> (findFeature (features, LV2_URID__map)));
+    const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
     if (map != nullptr)
         urids = { map->map (map->handle, LV2_ATOM__Int), map->map (map->handle, LV2_ATOM__String),
                   map->map (map->handle, stateKey), map->map (map->handle, programKey) };
 
-    const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
-    if (const int promised = maximumBlockFromOptions (options, map); promised > 0)
+    // The largest block the host promises; the nominal one where it names no maximum.
+    const int promised = std::max (findOption<int32_t> (features, LV2_BUF_SIZE__maxBlockLength).value_or (0),
+                                   findOption<int32_t> (features, LV2_BUF_SIZE__nominalBlockLength).value_or (0));
+    if (promised > 0)
         maximumBlock = std::min (promised, 1 << 16);
 
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
