@@ -138,12 +138,3 @@ void BM_Lv2RunThroughLilv (benchmark::State& state)
 
 BENCHMARK (BM_ProcessBlockInProcess)->Arg (512);
 BENCHMARK (BM_Lv2RunThroughLilv)->Arg (512);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -100,12 +100,3 @@ void BM_EverythingOn (benchmark::State& state) { processBlock (state, true); }
 BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_SilenceAfterLoud)->Arg (512);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

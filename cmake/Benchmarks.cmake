@@ -1,10 +1,10 @@
 find_package(benchmark REQUIRED)
 
-add_executable(zovra_benchmarks benches/process_block_bench.cpp)
+add_executable(zovra_benchmarks benches/process_block_bench.cpp benches/BenchmarkMain.cpp)
 target_link_libraries(zovra_benchmarks PRIVATE zovra_support zovra_warnings benchmark::benchmark)
 
 # The editor's painting with the software renderer (needs no display).
-add_executable(zovra_editor_benchmarks benches/editor_bench.cpp)
+add_executable(zovra_editor_benchmarks benches/editor_bench.cpp benches/BenchmarkMain.cpp)
 target_link_libraries(zovra_editor_benchmarks PRIVATE zovra_support zovra_warnings benchmark::benchmark)
 
 # The LV2 through lilv beside the processor in-process (needs the built bundle).
@@ -12,7 +12,7 @@ if(NOT TARGET PkgConfig::LILV)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 endif()
-add_executable(zovra_lv2_benchmarks benches/lv2_run_bench.cpp)
+add_executable(zovra_lv2_benchmarks benches/lv2_run_bench.cpp benches/BenchmarkMain.cpp)
 target_link_libraries(zovra_lv2_benchmarks PRIVATE zovra_plugin_code zovra_warnings benchmark::benchmark PkgConfig::LILV)
 target_compile_definitions(zovra_lv2_benchmarks PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
 add_dependencies(zovra_lv2_benchmarks ZovraWidth_LV2)
