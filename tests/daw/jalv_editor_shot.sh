@@ -18,7 +18,6 @@
 #    empty, black or single-colour window;
 #  - jalv.gtk3 exits cleanly within 10 s of SIGTERM.
 set -uo pipefail
-export LC_ALL=C  # decimal points in every number read or printed
 
 usage() { echo "usage: $0 BUNDLE_DIR OUT_PNG" >&2; exit 2; }
 [ $# -eq 2 ] || usage
@@ -28,77 +27,23 @@ uri=urn:zovra:width
 title="ZOVRA Width"      # jalv names its window after the plug-in
 editor_size=1252x600
 min_colours=2000         # the editor shows thousands; a blank or generic window a few hundred at most
+test_name=jalv_editor_shot
 time_limit=60
-started=$SECONDS
-
-passed=0
-failed=0
-pass() { echo "PASS $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
-abort() {
-    fail "$*"
-    exit 1
-}
-
-for tool in jackd:jackd2 jack_lsp:jackd2 jalv.gtk3:jalv Xvfb:xvfb xwininfo:x11-utils import:imagemagick identify:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null || abort "${tool%%:*} is not installed (Debian package ${tool#*:})"
-done
-[ -f "$bundle/manifest.ttl" ] || abort "no LV2 bundle at $bundle"
-mkdir -p "$(dirname "$out")" || abort "cannot make the folder for $out"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/zovra-jalv-shot.XXXXXX")
-pids=()
-cleanup() {
-    local status=$?
-    local i
+shown_logs=(xvfb.log jackd.log jalv.err)
+before_stopping() {
     if [ "${ZOVRA_JALV_KEEP:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
         import -window root "$work/screen.png" 2>/dev/null
     fi
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
-    if [ "$failed" -gt 0 ]; then
-        for log in xvfb.log jackd.log jalv.err; do
-            [ -s "$work/$log" ] && { echo "--- $log (last lines)"; tail -n 15 "$work/$log"; }
-        done
-    fi
-    echo "jalv_editor_shot: $passed passed, $failed failed ($((SECONDS - started)) s)"
-    if [ "${ZOVRA_JALV_KEEP:-0}" = 1 ]; then echo "scratch folder kept: $work"; else rm -rf "$work"; fi
-    [ "$failed" -eq 0 ] && [ "$status" -eq 0 ] && exit 0
-    exit 1
 }
-stop_pid() {
-    kill -TERM "$1" 2>/dev/null || return 0
-    local t
-    for ((t = 0; t < 50; t++)); do
-        kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null; return 0; }
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'abort "interrupted"' INT TERM
+source "$(dirname "$0")/jalv_common.sh"
 
-# wait_for WHAT SECONDS COMMAND...: polls COMMAND until it succeeds; aborts
-# when that takes SECONDS or the whole test would pass its time limit.
-wait_for() {
-    local what=$1 limit=$2
-    shift 2
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || abort "timed out after ${limit} s waiting for $what"
-        [ "$((SECONDS - started))" -lt "$time_limit" ] || abort "over the ${time_limit} s limit waiting for $what"
-        sleep 0.2
-    done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
+require_tools jackd:jackd2 jack_lsp:jackd2 jalv.gtk3:jalv Xvfb:xvfb xwininfo:x11-utils import:imagemagick \
+    identify:imagemagick
+mkdir -p "$(dirname "$out")" || abort "cannot make the folder for $out"
 
-mkdir -p "$work/lv2" "$work/home"
-cp -r "$bundle" "$work/lv2/" || abort "cannot copy $bundle"
-
-# Xvfb on a free display from :100 up, away from :0: JUCE-based plug-ins
-# running where DISPLAY is unset connect to :0, and other tests' hosts would
-# die with this server when it stops. -noreset: the checks' own short
-# connections must not reset the server under jalv.
+# Xvfb on a free display from :100 up, away from :0, where programs go when
+# DISPLAY is unset and would lose their display when this server stops.
+# -noreset: the checks' own short connections must not reset the server under jalv.
 start_xvfb() {
     local n tries deadline
     for ((n = 100 + $$ % 800, tries = 0; tries < 20; n++, tries++)); do
@@ -121,14 +66,7 @@ start_xvfb() {
 start_xvfb || abort "cannot start Xvfb on a free display"
 export DISPLAY
 
-# A private JACK server, as in jalv_test.sh.
-export JACK_DEFAULT_SERVER="zovra-jalv-shot-$$"
-export JACK_NO_START_SERVER=1
-jackd -n "$JACK_DEFAULT_SERVER" -t 5000 -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-jackd_pid=$!
-server_up() { alive "$jackd_pid" || abort "jackd exited"; timeout 5 jack_lsp >/dev/null 2>&1; }
-wait_for "the JACK server" 15 server_up
+start_jack
 
 # NO_AT_BRIDGE: no accessibility bus to wait for on a bare X server.
 HOME="$work/home" LV2_PATH="$work/lv2" NO_AT_BRIDGE=1 \

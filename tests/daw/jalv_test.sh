@@ -18,7 +18,6 @@
 #    Low Width 0 %, Bass Mono on) and the side back to about unity;
 #  - jalv exits cleanly at the end of its input.
 set -uo pipefail
-export LC_ALL=C  # decimal points in every number read or printed
 
 usage() { echo "usage: $0 BUNDLE_DIR PROBE_BINARY" >&2; exit 2; }
 [ $# -eq 2 ] || usage
@@ -26,90 +25,18 @@ bundle=${1%/}
 probe=$2
 uri=urn:zovra:width
 preset_uri=urn:zovra:width:preset6  # "Bass: Mono Low End"
+test_name=jalv_test
 time_limit=60                       # seconds for the whole test
-started=$SECONDS
+shown_logs=(jackd.log jalv.err probe.err)
+before_stopping() { exec 9>&- 2>/dev/null; }
+source "$(dirname "$0")/jalv_common.sh"
 
-passed=0
-failed=0
-pass() { echo "PASS $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
-# Stops the test: what follows depends on what failed.
-abort() {
-    fail "$*"
-    exit 1
-}
-
-for tool in jackd:jackd2 jack_lsp:jackd2 jalv:jalv stdbuf:coreutils; do
-    command -v "${tool%%:*}" >/dev/null || abort "${tool%%:*} is not installed (Debian package ${tool#*:})"
-done
-[ -f "$bundle/manifest.ttl" ] || abort "no LV2 bundle at $bundle"
+require_tools jackd:jackd2 jack_lsp:jackd2 jalv:jalv stdbuf:coreutils
 [ -x "$probe" ] || abort "no executable probe at $probe"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zovra-jalv.XXXXXX")
-pids=()
-cleanup() {
-    local status=$?
-    exec 9>&- 2>/dev/null
-    # Newest first: the probe and jalv leave the server before it stops.
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
-    if [ "$failed" -gt 0 ]; then
-        for log in jackd.log jalv.err probe.err; do
-            [ -s "$work/$log" ] && { echo "--- $log (last lines)"; tail -n 15 "$work/$log"; }
-        done
-    fi
-    echo "jalv_test: $passed passed, $failed failed ($((SECONDS - started)) s)"
-    if [ "${ZOVRA_JALV_KEEP:-0}" = 1 ]; then echo "scratch folder kept: $work"; else rm -rf "$work"; fi
-    [ "$failed" -eq 0 ] && [ "$status" -eq 0 ] && exit 0
-    exit 1
-}
-stop_pid() {
-    kill -TERM "$1" 2>/dev/null || return 0
-    local t
-    for ((t = 0; t < 50; t++)); do
-        kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null; return 0; }
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'abort "interrupted"' INT TERM
-
-# wait_for WHAT SECONDS COMMAND...: polls COMMAND until it succeeds; aborts
-# when that takes SECONDS or the whole test would pass its time limit.
-wait_for() {
-    local what=$1 limit=$2
-    shift 2
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || abort "timed out after ${limit} s waiting for $what"
-        [ "$((SECONDS - started))" -lt "$time_limit" ] || abort "over the ${time_limit} s limit waiting for $what"
-        sleep 0.1
-    done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-
-# A copy of the bundle, so a rebuild during the run does no harm; a private
-# HOME keeps the user's LV2 presets and jalv settings out.
-mkdir -p "$work/lv2" "$work/home"
-cp -r "$bundle" "$work/lv2/" || abort "cannot copy $bundle"
-
-# The plug-in opens an X display even without its editor, and connects to :0
-# when DISPLAY is unset: a display name that cannot exist keeps it off X
-# servers that other programs start and stop.
+# The console host needs no display; none is given, so nothing here depends on one.
 export DISPLAY=:none
-
-# A private JACK server that no other JACK client meets and no client starts
-# by itself; -t 5000 lets a client slowed by a busy machine catch up rather
-# than be dropped.
-export JACK_DEFAULT_SERVER="zovra-jalv-$$"
-export JACK_NO_START_SERVER=1
-jackd -n "$JACK_DEFAULT_SERVER" -t 5000 -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 9>&- &
-pids+=($!)
-jackd_pid=$!
-server_up() { alive "$jackd_pid" || abort "jackd exited"; timeout 5 jack_lsp >/dev/null 2>&1; }
-wait_for "the JACK server" 15 server_up
+start_jack
 
 # jalv's console reads this FIFO; holding it open read-write here means jalv
 # neither blocks opening it nor sees an end of input before we close fd 9.
