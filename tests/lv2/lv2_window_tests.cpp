@@ -87,6 +87,8 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         EXPECT_NE (window.widget(), nullptr);
         EXPECT_EQ (side.width, 1252);
         EXPECT_EQ (side.height, 600);
+        EXPECT_THROW (lv2::Window second (host.instance, ui), std::runtime_error)
+            << "a second window on one instance would share the first one's editor";
 
         // The host's own automation, applied by run() on its audio thread.
         host.control (Id::width) = 130.0f;

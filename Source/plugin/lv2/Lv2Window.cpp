@@ -24,6 +24,9 @@ EditsToHost::Host toldThrough (const HostUi& host)
 Window::Window (Instance& instance, const HostUi& hostUi)
     : processor (instance.processor()), host (hostUi), edits (toldThrough (hostUi))
 {
+    // One editor per instance: a second window would share, and later delete, the first one's.
+    if (processor.getActiveEditor() != nullptr)
+        throw std::runtime_error ("the editor is open already");
     editor.reset (processor.createEditorIfNeeded());
     if (editor == nullptr)
         throw std::runtime_error ("no editor");
