@@ -1,7 +1,19 @@
 # The LV2: our own wrapper around the shared code, one control port per
 # parameter, and the bundle's Turtle written at build time from the same
-# parameter table and presets the processor uses.
+# parameter table and presets the processor uses. Linux only: its UI is X11.
+if(NOT (UNIX AND NOT APPLE))
+    return()
+endif()
+
 set(ZOVRA_LV2_URI "urn:zovra:width")
+
+# The system's LV2 headers (Debian's lv2-dev), ahead of the copy the framework
+# bundles for its own LV2 hosting, through a folder of our own that only holds them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LV2 REQUIRED lv2)
+set(ZOVRA_LV2_HEADERS "${CMAKE_BINARY_DIR}/system-lv2-headers")
+file(MAKE_DIRECTORY "${ZOVRA_LV2_HEADERS}")
+file(CREATE_LINK "${LV2_INCLUDEDIR}/lv2" "${ZOVRA_LV2_HEADERS}/lv2" SYMBOLIC)
 set(ZOVRA_LV2_BUNDLE "${ZOVRA_ARTEFACTS}/LV2/ZOVRA Width.lv2")
 
 set(_lv2 Source/plugin/lv2)
@@ -11,7 +23,7 @@ add_library(zovra_lv2_code STATIC
     ${_lv2}/Lv2MessageLoop.cpp
     ${_lv2}/Lv2Window.cpp
     ${_lv2}/Turtle.cpp)
-target_include_directories(zovra_lv2_code PUBLIC ${_lv2})
+target_include_directories(zovra_lv2_code BEFORE PUBLIC "${ZOVRA_LV2_HEADERS}" ${_lv2})
 target_compile_definitions(zovra_lv2_code PUBLIC ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
 target_link_libraries(zovra_lv2_code PUBLIC zovra_plugin_code PRIVATE zovra_warnings)
 set_target_properties(zovra_lv2_code PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -25,7 +25,9 @@ void PrintTo (const Format& format, std::ostream* out) { *out << format.name; }
 
 const Format formats[] = {
     { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, ZOVRA_VST3_PATH, true },
+#ifdef ZOVRA_LV2_PATH // the LV2 is built on Linux only
     { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, ZOVRA_LV2_PATH, false },
+#endif
 };
 
 struct ExpectedParameter

@@ -1,0 +1,37 @@
+# A small lilv host: the LV2 library behind jalv and Ardour.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+add_executable(lilv_host_tests tests/host/lilv_host_tests.cpp)
+target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_core zovra_warnings GTest::gtest_main)
+target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
+add_dependencies(lilv_host_tests ZovraWidth_LV2)
+if(ZOVRA_SANITIZE)
+    # The plug-in's own code is leak-checked in every other test binary, the LV2
+    # wrapper's in lv2_wrapper_tests. Here it runs inside a plain C host, where
+    # LeakSanitizer's exit-time scan once crashed after the tests had passed, so
+    # this binary is not leak-checked.
+    gtest_discover_tests(lilv_host_tests DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+else()
+    gtest_discover_tests(lilv_host_tests DISCOVERY_TIMEOUT 60)
+endif()
+
+
+# The LV2 wrapper in-process, with its own message loop (so not the shared test main).
+add_executable(lv2_wrapper_tests tests/lv2/lv2_wrapper_tests.cpp tests/lv2/lv2_window_tests.cpp
+    tests/lv2/edits_to_host_tests.cpp tests/lv2/ParentWindow.cpp tests/lv2/FrameworkDisplay.cpp)
+target_include_directories(lv2_wrapper_tests PRIVATE tests/lv2)
+target_link_libraries(lv2_wrapper_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main X11)
+gtest_discover_tests(lv2_wrapper_tests DISCOVERY_TIMEOUT 60)
+if(NOT ZOVRA_SANITIZE)
+    add_executable(lv2_realtime_tests tests/lv2/lv2_run_allocation_tests.cpp tests/realtime/AllocationCounter.cpp)
+    target_include_directories(lv2_realtime_tests PRIVATE tests/lv2 tests/realtime)
+    target_link_libraries(lv2_realtime_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main)
+    gtest_discover_tests(lv2_realtime_tests DISCOVERY_TIMEOUT 60)
+endif()
+
+# A JACK client playing noise through a host and measuring what comes back
+# (tests/daw/jalv_test.sh, run by scripts/hosts.sh).
+pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
+add_executable(jack_probe tests/daw/jack_probe.cpp)
+target_link_libraries(jack_probe PRIVATE PkgConfig::JACK zovra_warnings)
