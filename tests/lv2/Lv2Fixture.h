@@ -62,6 +62,15 @@ struct StateStore
     }
 };
 
+// The program index of a factory preset, by the name hosts show; -1 if none.
+inline int programNamed (WidthProcessor& processor, const juce::String& name)
+{
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        if (processor.getProgramName (i) == name)
+            return i;
+    return -1;
+}
+
 // One instance with stereo audio and every control port connected to a host value.
 struct HostedInstance
 {

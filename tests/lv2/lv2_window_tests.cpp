@@ -46,14 +46,6 @@ struct HostSide
     }
 };
 
-int programNamed (WidthProcessor& processor, const juce::String& name)
-{
-    for (int i = 0; i < processor.getNumPrograms(); ++i)
-        if (processor.getProgramName (i) == name)
-            return i;
-    return -1;
-}
-
 // The host's window, open for the whole program: Xvfb resets when its last
 // client leaves and drops connections made meanwhile, and every instance the
 // other tests close leaves it.
@@ -113,7 +105,7 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         // host's controls; the kept switches are not touched.
         side.writes.clear();
         auto& processor = host.instance.processor();
-        processor.bank.loadAndTellHost (programNamed (processor, "Bass: Mono Low End"));
+        processor.bank.loadAndTellHost (lv2test::programNamed (processor, "Bass: Mono Low End"));
         window.idle();
         EXPECT_EQ (side.lastWrite (Id::bassMono), 1.0f);
         EXPECT_NEAR (side.lastWrite (Id::width), 100.0f, 1e-3f);
@@ -122,7 +114,7 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
 
         // A preset the host chose: it sets its own controls and tells the UI,
         // then the plug-in applies the program. Nothing needs to go back.
-        const int pad = programNamed (processor, "Keys: Pad Spread");
+        const int pad = lv2test::programNamed (processor, "Keys: Pad Spread");
         WidthProcessor reference;
         reference.bank.load (pad);
         for (std::size_t i = 0; i < wid::parameters::count; ++i)

@@ -15,14 +15,6 @@ using wid::parameters::Id;
 
 namespace
 {
-int programNamed (WidthProcessor& processor, const juce::String& name)
-{
-    for (int i = 0; i < processor.getNumPrograms(); ++i)
-        if (processor.getProgramName (i) == name)
-            return i;
-    return -1;
-}
-
 void putProgram (HostedInstance& host, StateStore& store, int32_t index, std::size_t size = sizeof (int32_t))
 {
     std::vector<char> bytes (size);
@@ -107,7 +99,7 @@ TEST (Lv2Wrapper, EditorChangesStandUntilTheHostMovesItsControl)
 TEST (Lv2Wrapper, HostPresetShowsAndTravelsInTheState)
 {
     HostedInstance host;
-    const int bass = programNamed (host.instance.processor(), "Bass: Mono Low End");
+    const int bass = lv2test::programNamed (host.instance.processor(), "Bass: Mono Low End");
     ASSERT_GE (bass, 0);
 
     StateStore preset;
@@ -138,7 +130,7 @@ TEST (Lv2Wrapper, RestoreSupersedesAWaitingProgramChange)
     }
     HostedInstance host;
     StateStore preset;
-    putProgram (host, preset, programNamed (host.instance.processor(), "Bass: Mono Low End"));
+    putProgram (host, preset, lv2test::programNamed (host.instance.processor(), "Bass: Mono Low End"));
     // The URIDs of a different map name the same keys here: store them again under this one.
     StateStore restored;
     {

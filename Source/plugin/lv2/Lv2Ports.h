@@ -22,7 +22,6 @@ inline constexpr std::uint32_t audioOutRight = 3;
 // One control input per parameter, in the table's order, then the latency output.
 inline constexpr std::uint32_t firstParameterPort = 4;
 inline constexpr std::uint32_t latencyPort = firstParameterPort + (std::uint32_t) wid::parameters::count;
-inline constexpr std::uint32_t portCount = latencyPort + 1;
 
 constexpr std::uint32_t portOf (wid::parameters::Id id) noexcept { return firstParameterPort + (std::uint32_t) id; }
 

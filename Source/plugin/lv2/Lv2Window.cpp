@@ -22,7 +22,7 @@ EditsToHost::Host toldThrough (const HostUi& host)
 } // namespace
 
 Window::Window (Instance& instance, const HostUi& hostUi)
-    : processor (instance.processor()), host (hostUi), edits (toldThrough (hostUi))
+    : processor (instance.processor()), edits (toldThrough (hostUi))
 {
     // One editor per instance: a second window would share, and later delete, the first one's.
     if (processor.getActiveEditor() != nullptr)
@@ -31,18 +31,18 @@ Window::Window (Instance& instance, const HostUi& hostUi)
     if (editor == nullptr)
         throw std::runtime_error ("no editor");
 
-    if (host.scaleFactor > 0.0f && ! juce::exactlyEqual (host.scaleFactor, 1.0f))
-        editor->setScaleFactor (host.scaleFactor);
+    if (hostUi.scaleFactor > 0.0f && ! juce::exactlyEqual (hostUi.scaleFactor, 1.0f))
+        editor->setScaleFactor (hostUi.scaleFactor);
     editor->setOpaque (true);
-    editor->addToDesktop (0, host.parent);
+    editor->addToDesktop (0, hostUi.parent);
     editor->setVisible (true);
 
-    if (host.resize != nullptr)
+    if (hostUi.resize != nullptr)
     {
         const auto* peer = editor->getPeer();
-        const double scale = host.scaleFactor * (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
-        host.resize->ui_resize (host.resize->handle, juce::roundToInt (editor->getWidth() * scale),
-                                juce::roundToInt (editor->getHeight() * scale));
+        const double scale = hostUi.scaleFactor * (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
+        hostUi.resize->ui_resize (hostUi.resize->handle, juce::roundToInt (editor->getWidth() * scale),
+                                  juce::roundToInt (editor->getHeight() * scale));
     }
     processor.addListener (this);
 }

@@ -43,7 +43,6 @@ private:
 
     HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
     WidthProcessor& processor;
-    HostUi host;
     EditsToHost edits;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
