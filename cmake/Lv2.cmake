@@ -19,6 +19,8 @@ set(ZOVRA_LV2_BUNDLE "${ZOVRA_ARTEFACTS}/LV2/ZOVRA Width.lv2")
 set(_lv2 Source/plugin/lv2)
 add_library(zovra_lv2_code STATIC
     ${_lv2}/EditsToHost.cpp
+    ${_lv2}/HostControls.cpp
+    ${_lv2}/Lv2Display.cpp
     ${_lv2}/Lv2Instance.cpp
     ${_lv2}/Lv2MessageLoop.cpp
     ${_lv2}/Lv2Window.cpp
@@ -38,7 +40,7 @@ set_target_properties(ZovraWidth_LV2 PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     JUCE_PLUGIN_ARTEFACT_FILE "${ZOVRA_LV2_BUNDLE}")
-zovra_warn_on_sources(${_lv2}/EditsToHost.cpp ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp ${_lv2}/Lv2Instance.cpp
+zovra_warn_on_sources(${_lv2}/EditsToHost.cpp ${_lv2}/HostControls.cpp ${_lv2}/Lv2Display.cpp ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp ${_lv2}/Lv2Instance.cpp
     ${_lv2}/Lv2MessageLoop.cpp ${_lv2}/Lv2Window.cpp ${_lv2}/Turtle.cpp)
 
 add_executable(zovra-lv2-turtle tools/lv2turtle/main.cpp)

@@ -23,10 +23,17 @@ add_executable(lv2_wrapper_tests tests/lv2/lv2_wrapper_tests.cpp tests/lv2/lv2_w
 target_include_directories(lv2_wrapper_tests PRIVATE tests/lv2)
 target_link_libraries(lv2_wrapper_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main X11)
 gtest_discover_tests(lv2_wrapper_tests DISCOVERY_TIMEOUT 60)
+# Two host threads through the whole life, many times; ThreadSanitizer runs it too.
+add_executable(lv2_lifecycle_tests tests/lv2/lv2_lifecycle_tests.cpp tests/lv2/ParentWindow.cpp
+    Source/plugin/lv2/Lv2Entry.cpp Source/plugin/lv2/Lv2UiEntry.cpp)
+target_include_directories(lv2_lifecycle_tests PRIVATE tests/lv2)
+target_link_libraries(lv2_lifecycle_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main X11)
+gtest_discover_tests(lv2_lifecycle_tests DISCOVERY_TIMEOUT 60)
 if(NOT ZOVRA_SANITIZE)
-    add_executable(lv2_realtime_tests tests/lv2/lv2_run_allocation_tests.cpp tests/realtime/AllocationCounter.cpp)
+    add_executable(lv2_realtime_tests tests/lv2/lv2_realtime_tests.cpp tests/lv2/ParentWindow.cpp
+        tests/realtime/AllocationCounter.cpp tests/realtime/BlockingCallCounter.cpp)
     target_include_directories(lv2_realtime_tests PRIVATE tests/lv2 tests/realtime)
-    target_link_libraries(lv2_realtime_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main)
+    target_link_libraries(lv2_realtime_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main X11 dl)
     gtest_discover_tests(lv2_realtime_tests DISCOVERY_TIMEOUT 60)
 endif()
 
@@ -35,3 +42,17 @@ endif()
 pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
 add_executable(jack_probe tests/daw/jack_probe.cpp)
 target_link_libraries(jack_probe PRIVATE PkgConfig::JACK zovra_warnings)
+
+# The LV2 and its X11 UI in a bare Xlib host, on an X server of its own that
+# nothing else has touched (a toolkit or an earlier test leaves atoms behind).
+add_executable(xlib_host_tests tests/host/xlib_host_tests.cpp)
+target_include_directories(xlib_host_tests BEFORE PRIVATE "${ZOVRA_LV2_HEADERS}")
+target_link_libraries(xlib_host_tests PRIVATE zovra_core zovra_warnings GTest::gtest_main X11 dl)
+target_compile_definitions(xlib_host_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}/"
+    ZOVRA_LV2_BINARY="${ZOVRA_LV2_BUNDLE}/libZOVRA Width.so" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
+add_dependencies(xlib_host_tests ZovraWidth_LV2)
+add_test(NAME xlib_host_tests
+    COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:xlib_host_tests>)
+if(ZOVRA_SANITIZE)
+    set_tests_properties(xlib_host_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+endif()

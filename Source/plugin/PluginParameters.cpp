@@ -96,4 +96,14 @@ juce::RangedAudioParameter& parameter (juce::AudioProcessorValueTreeState& tree,
 {
     return *tree.getParameter (idOf (id));
 }
+
+PlainValue::PlainValue (juce::AudioProcessorValueTreeState& tree, Id id)
+{
+    auto* p = &parameter (tree, id);
+    if (wid::parameters::describe (id).isSwitch())
+        onOff = dynamic_cast<juce::AudioParameterBool*> (p);
+    else
+        number = dynamic_cast<juce::AudioParameterFloat*> (p);
+    jassert (number != nullptr || onOff != nullptr);
+}
 } // namespace parameters

@@ -24,6 +24,26 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 // The tree's raw value of one parameter, for reading without a lock.
 std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, Id id);
 juce::RangedAudioParameter& parameter (juce::AudioProcessorValueTreeState& tree, Id id);
+
+// A parameter's plain value as the parameter itself holds it, read without a
+// lock. It is set before any listener runs (the tree's raw value is one), so a
+// host that only stores a value, as the LV2 run() must, is heard at once.
+class PlainValue
+{
+public:
+    PlainValue (juce::AudioProcessorValueTreeState& tree, Id id);
+
+    float load() const noexcept
+    {
+        if (number != nullptr)
+            return number->get();
+        return onOff->get() ? 1.0f : 0.0f;
+    }
+
+private:
+    const juce::AudioParameterFloat* number = nullptr;
+    const juce::AudioParameterBool* onOff = nullptr;
+};
 } // namespace parameters
 
 // The texts are used by name across the plug-in and its tests.

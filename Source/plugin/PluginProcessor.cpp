@@ -19,20 +19,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout WidthProcessor::createLayout
 }
 
 WidthProcessor::RawParams::RawParams (juce::AudioProcessorValueTreeState& tree)
-    : width (parameters::rawValue (tree, Id::width)),
-      lowWidth (parameters::rawValue (tree, Id::lowWidth)),
-      midWidth (parameters::rawValue (tree, Id::midWidth)),
-      highWidth (parameters::rawValue (tree, Id::highWidth)),
-      xLow (parameters::rawValue (tree, Id::xLow)),
-      xHigh (parameters::rawValue (tree, Id::xHigh)),
-      stereoize (parameters::rawValue (tree, Id::stereoize)),
-      bassMono (parameters::rawValue (tree, Id::bassMono)),
-      bassHz (parameters::rawValue (tree, Id::bassHz)),
-      mono (parameters::rawValue (tree, Id::mono)),
-      mix (parameters::rawValue (tree, Id::mix)),
-      output (parameters::rawValue (tree, Id::output)),
-      gainMatch (parameters::rawValue (tree, Id::gainMatch)),
-      compare (parameters::rawValue (tree, Id::compare))
+    : width (tree, Id::width),
+      lowWidth (tree, Id::lowWidth),
+      midWidth (tree, Id::midWidth),
+      highWidth (tree, Id::highWidth),
+      xLow (tree, Id::xLow),
+      xHigh (tree, Id::xHigh),
+      stereoize (tree, Id::stereoize),
+      bassMono (tree, Id::bassMono),
+      bassHz (tree, Id::bassHz),
+      mono (tree, Id::mono),
+      mix (tree, Id::mix),
+      output (tree, Id::output),
+      gainMatch (tree, Id::gainMatch),
+      compare (tree, Id::compare)
 {
 }
 

@@ -48,23 +48,24 @@ public:
 private:
     Readings published; // written by the audio thread only
 
+    // Read once a block on the audio thread.
     struct RawParams
     {
         explicit RawParams (juce::AudioProcessorValueTreeState&);
-        std::atomic<float>& width;
-        std::atomic<float>& lowWidth;
-        std::atomic<float>& midWidth;
-        std::atomic<float>& highWidth;
-        std::atomic<float>& xLow;
-        std::atomic<float>& xHigh;
-        std::atomic<float>& stereoize;
-        std::atomic<float>& bassMono;
-        std::atomic<float>& bassHz;
-        std::atomic<float>& mono;
-        std::atomic<float>& mix;
-        std::atomic<float>& output;
-        std::atomic<float>& gainMatch;
-        std::atomic<float>& compare;
+        parameters::PlainValue width;
+        parameters::PlainValue lowWidth;
+        parameters::PlainValue midWidth;
+        parameters::PlainValue highWidth;
+        parameters::PlainValue xLow;
+        parameters::PlainValue xHigh;
+        parameters::PlainValue stereoize;
+        parameters::PlainValue bassMono;
+        parameters::PlainValue bassHz;
+        parameters::PlainValue mono;
+        parameters::PlainValue mix;
+        parameters::PlainValue output;
+        parameters::PlainValue gainMatch;
+        parameters::PlainValue compare;
     };
 
     float outputGain() const noexcept;

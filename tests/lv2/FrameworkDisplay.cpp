@@ -9,3 +9,11 @@ bool frameworkHoldsADisplay()
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     return windowSystem != nullptr && windowSystem->getDisplay() != nullptr;
 }
+
+void causeAnXErrorOnTheFrameworksDisplay()
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    const unsigned char byte = 0;
+    XChangeProperty (display, DefaultRootWindow (display), None, XA_STRING, 8, PropModeReplace, &byte, 1);
+    XSync (display, False);
+}

@@ -104,8 +104,15 @@ struct HostedInstance
     float& control (wid::parameters::Id id) { return controls[(std::size_t) id]; }
     void run() { instance.run ((std::uint32_t) block); }
 
-    // The plain value the processor holds now.
+    // The plain value the processor plays with now.
     float parameter (wid::parameters::Id id)
+    {
+        const auto& p = parameters::parameter (instance.processor().apvts, id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    // The plain value the parameter's listeners last heard: the tree's raw value.
+    float heard (wid::parameters::Id id)
     {
         return instance.processor().apvts.getRawParameterValue (parameters::idOf (id))->load();
     }

@@ -40,10 +40,28 @@ ParentWindow::~ParentWindow()
 
 namespace
 {
-int ignore (Display*, XErrorEvent*) { return 0; }
+int errors = 0;
+int count (Display*, XErrorEvent*)
+{
+    ++errors;
+    return 0;
+}
 } // namespace
 
-void ParentWindow::ignoreErrorsLikeAHost() { XSetErrorHandler (ignore); }
+void ParentWindow::countErrorsLikeAHost() { XSetErrorHandler (count); }
+int ParentWindow::errorsSeen() { return errors; }
+
+void ParentWindow::useXlibsDefaultErrorHandler() { XSetErrorHandler (nullptr); }
+
+bool ParentWindow::xlibsDefaultErrorHandlerIsInstalled()
+{
+    // Asking for the default returns what was installed; Xlib's default then stays.
+    const auto installed = XSetErrorHandler (nullptr);
+    const auto xlibsDefault = XSetErrorHandler (nullptr);
+    if (installed != xlibsDefault)
+        XSetErrorHandler (installed);
+    return installed == xlibsDefault;
+}
 
 bool ParentWindow::isOpen() const noexcept { return impl->display != nullptr; }
 

@@ -12,8 +12,11 @@ public:
 
     bool isOpen() const noexcept;
     // GTK and Qt hosts log X errors and go on; Xlib's default ends the process.
-    // Call it once the plug-in has opened its own display connection.
-    static void ignoreErrorsLikeAHost();
+    // This counts them, on every connection of the process.
+    static void countErrorsLikeAHost();
+    static int errorsSeen();
+    static void useXlibsDefaultErrorHandler();
+    static bool xlibsDefaultErrorHandlerIsInstalled();
     void* handle() const noexcept; // the X window id, as LV2's ui:parent carries it
 
 private:

@@ -1,5 +1,7 @@
 // The editor as the LV2 UI, in a parent window as a host gives it: what it
 // tells the host, and what it must not echo back.
+#include "FrameworkDisplay.h"
+#include "Knob.h"
 #include "Lv2Fixture.h"
 #include "Lv2Window.h"
 #include "ParentWindow.h"
@@ -64,7 +66,8 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
 {
     ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
     HostedInstance host;
-    ParentWindow::ignoreErrorsLikeAHost();
+    ParentWindow::countErrorsLikeAHost();
+    const int errorsBefore = ParentWindow::errorsSeen();
     HostSide side;
     lv2::HostUi ui;
     ui.write = HostSide::write;
@@ -130,8 +133,88 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         EXPECT_EQ (processor.bank.current(), pad);
         EXPECT_TRUE (side.writes.empty()) << side.writes.size() << " values the host already has came back to it";
     }
+    EXPECT_EQ (ParentWindow::errorsSeen(), errorsBefore) << "X errors while the window was open";
     // Closed: the plug-in carries on without a window.
     host.control (Id::width) = 80.0f;
     host.run();
     EXPECT_NEAR (host.parameter (Id::width), 80.0f, 1e-3f);
+}
+
+namespace
+{
+ui::Knob* knobCaptioned (juce::Component& parent, const juce::String& caption)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* knob = dynamic_cast<ui::Knob*> (child); knob != nullptr && knob->caption == caption)
+            return knob;
+        if (auto* found = knobCaptioned (*child, caption))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// run() only stores what the host moved; one pass of the host's idle hands it
+// to the tree, the editor's knob and a program change waiting on the UI thread,
+// where a move made after the program was asked for still wins.
+TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
+{
+    ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
+    HostedInstance host;
+    host.run();
+    lv2::HostUi ui;
+    ui.parent = HostWindow::window->handle();
+    lv2::Window window (host.instance, ui);
+    window.idle();
+    auto& processor = host.instance.processor();
+    auto* widthKnob = knobCaptioned (*processor.getActiveEditor(), "Width");
+    ASSERT_NE (widthKnob, nullptr);
+
+    host.control (Id::width) = 130.0f;
+    std::thread ([&host] { host.run(); }).join();
+    EXPECT_NEAR (host.parameter (Id::width), 130.0f, 1e-3f) << "the audio path has it at once";
+    window.idle();
+    EXPECT_NEAR (host.heard (Id::width), 130.0f, 1e-3f);
+    EXPECT_NEAR ((float) widthKnob->slider.getValue(), 130.0f, 1e-3f);
+    EXPECT_NEAR ((float) processor.apvts.copyState().getChildWithProperty ("id", "width").getProperty ("value"), 130.0f,
+                 1e-3f);
+
+    const int narrow = lv2test::programNamed (processor, "Mix Bus: Narrow Check"); // width 50
+    std::thread ([&processor, narrow] { processor.setCurrentProgram (narrow); }).join();
+    host.control (Id::width) = 77.0f;
+    std::thread ([&host] { host.run(); }).join();
+    window.idle();
+    EXPECT_EQ (processor.bank.current(), narrow);
+    EXPECT_NEAR (host.parameter (Id::width), 77.0f, 1e-3f);
+    EXPECT_NEAR ((float) widthKnob->slider.getValue(), 77.0f, 1e-3f);
+    EXPECT_TRUE (processor.bank.isEdited());
+}
+
+// An X error that still reaches the plug-in's display never ends a host that
+// left Xlib's default handler (which exits) in place; a host's own handler
+// hears it instead.
+TEST (Lv2Window, AnXErrorOnItsDisplayNeverEndsTheHost)
+{
+    ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
+    HostedInstance host;
+    lv2::HostUi ui;
+    ui.parent = HostWindow::window->handle();
+
+    ParentWindow::useXlibsDefaultErrorHandler();
+    {
+        lv2::Window window (host.instance, ui);
+        const int kept = lv2::SafeDisplay::errorsKeptFromTheHost();
+        causeAnXErrorOnTheFrameworksDisplay();
+        EXPECT_EQ (lv2::SafeDisplay::errorsKeptFromTheHost(), kept + 1);
+    }
+    EXPECT_TRUE (ParentWindow::xlibsDefaultErrorHandlerIsInstalled()) << "the host's handler is back";
+
+    ParentWindow::countErrorsLikeAHost();
+    {
+        lv2::Window window (host.instance, ui);
+        const int seen = ParentWindow::errorsSeen();
+        causeAnXErrorOnTheFrameworksDisplay();
+        EXPECT_EQ (ParentWindow::errorsSeen(), seen + 1);
+    }
 }

@@ -71,8 +71,7 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size)
 }
 void free (void* p)
 {
-    if (p != nullptr)
-        note();
+    note(); // free (nullptr) too: a call into the allocator all the same
     __libc_free (p);
 }
 }

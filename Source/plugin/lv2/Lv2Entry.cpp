@@ -9,7 +9,9 @@ LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char*, c
 {
     try
     {
-        return new lv2::Instance (sampleRate, features);
+        auto instance = std::make_unique<lv2::Instance> (sampleRate, features);
+        instance->settle();
+        return instance.release();
     }
     catch (...)
     {

@@ -28,18 +28,35 @@ Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRat
     if (promised > 0)
         maximumBlock = std::min (promised, 1 << 16);
 
+    lastControl.fill (std::numeric_limits<float>::quiet_NaN());
+    scratch.setSize (2, maximumBlock);
+
+    // The processor's timers and async updates start here, on the host's thread.
+    const MessageLoopLock lock;
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
     widthProcessor = std::make_unique<WidthProcessor>();
     for (std::size_t i = 0; i < wid::parameters::count; ++i)
         parameterOf[i] = &parameters::parameter (widthProcessor->apvts, wid::parameters::idAt (i));
-    lastControl.fill (std::numeric_limits<float>::quiet_NaN());
 
     widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
-    scratch.setSize (2, maximumBlock);
+    deliveryTimer.startTimer (DeliveryTimer::quietMs);
 }
 
-Instance::~Instance() { widthProcessor->releaseResources(); }
+void Instance::settle()
+{
+    // The threads the framework started for this instance still start up
+    // after it returns; a host's first run() must not share the process with that.
+    messageLoop.settle();
+}
+
+Instance::~Instance()
+{
+    const MessageLoopLock lock;
+    deliveryTimer.stopTimer();
+    widthProcessor->releaseResources();
+    widthProcessor.reset();
+}
 
 void Instance::connect (std::uint32_t port, void* data) noexcept
 {
@@ -59,21 +76,42 @@ void Instance::activate()
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
 }
 
-void Instance::apply (wid::parameters::Id id, float plainValue) noexcept
+void Instance::take (std::size_t index, float hostValue) noexcept
 {
-    const auto& description = wid::parameters::describe (id);
-    float plain = juce::jlimit (description.minimum, description.maximum, plainValue);
+    const auto& description = wid::parameters::table[index];
+    float plain = juce::jlimit (description.minimum, description.maximum, hostValue);
     if (description.isSwitch())
         plain = plain >= 0.5f ? 1.0f : 0.0f;
 
-    // As the framework's VST3 wrapper does with a host's automation: the value,
-    // then the listeners (a program change waiting, the editor's controls).
-    auto& parameter = *parameterOf[(std::size_t) id];
+    // The value only: the audio path reads it at once. The listeners lock and
+    // post, so they hear of it later, from deliverHostChanges().
+    auto& parameter = *parameterOf[index];
     const float normalised = parameter.convertTo0to1 (plain);
     if (juce::exactlyEqual (normalised, parameter.getValue()))
         return;
     parameter.setValue (normalised);
-    parameter.sendValueChangedMessageToListeners (normalised);
+    hostControls.moved (index, plain);
+}
+
+void Instance::deliverHostChanges()
+{
+    // As the framework's VST3 wrapper does with a host's automation: the value,
+    // then the listeners. Set again: a preset applied since must not hide a
+    // later move of the host's.
+    hostControls.deliverWaiting ([this] (std::size_t index, float plain) {
+        auto& parameter = *parameterOf[index];
+        const float normalised = parameter.convertTo0to1 (plain);
+        parameter.setValue (normalised);
+        parameter.sendValueChangedMessageToListeners (normalised);
+    });
+}
+
+void Instance::DeliveryTimer::timerCallback()
+{
+    instance.deliverHostChanges();
+    const int interval = instance.ranSinceTick.exchange (false, std::memory_order_relaxed) ? busyMs : quietMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void Instance::readControls() noexcept
@@ -88,13 +126,14 @@ void Instance::readControls() noexcept
         if (std::isnan (value) || juce::exactlyEqual (value, lastControl[i]))
             continue;
         lastControl[i] = value;
-        apply (wid::parameters::idAt (i), value);
+        take (i, value);
     }
 }
 
 void Instance::run (std::uint32_t numSamples) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+    ranSinceTick.store (true, std::memory_order_relaxed);
     readControls();
     if (latency != nullptr)
         *latency = 0.0f;
@@ -115,8 +154,9 @@ void Instance::run (std::uint32_t numSamples) noexcept
             if (inputs[c] + done != channels[c])
                 std::copy_n (inputs[c] + done, n, channels[c]);
 
-        juce::AudioBuffer<float> block (channels.data(), 2, n);
-        widthProcessor->processBlock (block, noMidi);
+        // A buffer that only refers: building one would free its empty heap block.
+        hostBlock.setDataToReferTo (channels.data(), 2, n);
+        widthProcessor->processBlock (hostBlock, noMidi);
 
         if (crossed)
             for (std::size_t c = 0; c < 2; ++c)
@@ -129,6 +169,7 @@ LV2_State_Status Instance::save (LV2_State_Store_Function store, LV2_State_Handl
 {
     if (urids.atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
+    deliverHostChanges(); // the tree holds the host's latest values
 
     // Everything the plug-in's own saved state holds, the preset shown among it,
     // as text so hosts can keep it in their session files.
@@ -143,6 +184,8 @@ LV2_State_Status Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_St
 {
     if (urids.atomString == 0)
         return LV2_STATE_ERR_NO_FEATURE;
+    // Moves made before this restore belong to the sound it replaces.
+    deliverHostChanges();
 
     std::size_t size = 0;
     std::uint32_t type = 0, flags = 0;

@@ -2,6 +2,7 @@
 
 // One plug-in instance as an LV2 host sees it: audio and control ports read
 // every run(), the processor behind them, and the state interface.
+#include "HostControls.h"
 #include "Lv2MessageLoop.h"
 #include "Lv2Ports.h"
 #include "PluginProcessor.h"
@@ -21,6 +22,10 @@ public:
     Instance (double sampleRate, const LV2_Feature* const* features);
     ~Instance();
 
+    // Returns once the framework's threads have started and gone quiet; called
+    // by instantiate after construction, outside every lock.
+    void settle();
+
     void connect (std::uint32_t port, void* data) noexcept;
     void activate();
     void run (std::uint32_t numSamples) noexcept;
@@ -29,6 +34,11 @@ public:
     LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     WidthProcessor& processor() noexcept { return *widthProcessor; }
+
+    // Hands the controls the host moved to the parameters' listeners (the
+    // tree, an open editor, the program-change bookkeeping). Any thread but
+    // the audio one; a timer on the message thread calls it too.
+    void deliverHostChanges();
 
     // The block size to prepare for when the host names none.
     static constexpr int fallbackBlockSize = 4096;
@@ -39,10 +49,28 @@ private:
         LV2_URID atomInt = 0, atomString = 0, stateKey = 0, programKey = 0;
     };
 
+    // Delivers on the message thread: within one editor refresh while the host
+    // runs the plug-in, rarely while it does not (nothing can move then), so an
+    // idle host is not woken for nothing.
+    class DeliveryTimer : public juce::Timer
+    {
+    public:
+        explicit DeliveryTimer (Instance& owner) : instance (owner) {}
+        static constexpr int busyMs = 30; // within one editor refresh
+        static constexpr int quietMs = 1000;
+
+    private:
+        void timerCallback() override;
+        Instance& instance;
+    };
+
     void readControls() noexcept;
-    void apply (wid::parameters::Id id, float plainValue) noexcept;
+    void take (std::size_t index, float hostValue) noexcept;
 
     BackgroundMessageLoop messageLoop; // first member: the framework outlives the processor
+    HostControls hostControls;
+    std::atomic<bool> ranSinceTick { false };
+    DeliveryTimer deliveryTimer { *this };
 
     std::unique_ptr<WidthProcessor> widthProcessor;
     std::array<juce::RangedAudioParameter*, wid::parameters::count> parameterOf {};
@@ -59,6 +87,7 @@ private:
     std::array<float, wid::parameters::count> lastControl {};
 
     juce::AudioBuffer<float> scratch;
+    juce::AudioBuffer<float> hostBlock;
     juce::MidiBuffer noMidi;
 };
 } // namespace lv2

@@ -1,9 +1,18 @@
 #include "Lv2MessageLoop.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_EventLoopInternal_linux.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <mutex>
+#include <cerrno>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <vector>
 
 // The framework's Linux message loop: one pass over what is waiting (messages,
 // timers, and a window system's events once one is open).
@@ -16,6 +25,12 @@ namespace lv2
 {
 namespace
 {
+std::recursive_mutex& messageLoopMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 // One of each per process, however many instances and windows: the last owner
 // to go takes it down.
 template <typename T>
@@ -33,13 +48,29 @@ std::shared_ptr<T> sharedInstance()
     return existing;
 }
 
+void runWaitingMessages()
+{
+    const MessageLoopLock lock;
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {}
+}
+
 // Runs the messages while no window does. It never opens a display: an
 // instance without a window works without X, and outlives an X server that goes.
+// It waits in poll() on the framework's descriptors (its message queue; the
+// timer thread posts there when a timer is due) and on one of its own that
+// wakes it to stop, so an idle host pays nothing for it.
 class MessageThread : private juce::Thread
 {
 public:
-    MessageThread() : juce::Thread ("ZOVRA Width messages") {}
-    ~MessageThread() override { pause(); }
+    MessageThread() : juce::Thread ("ZOVRA Width messages"), wakeUp (eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    ~MessageThread() override
+    {
+        pause();
+        if (wakeUp >= 0)
+            close (wakeUp);
+    }
 
     void resume()
     {
@@ -48,21 +79,64 @@ public:
         started.wait (10000);
     }
 
-    void pause() { stopThread (10000); }
+    bool isRunning() const { return isThreadRunning(); }
+
+    // Until it has gone back to sleep with nothing waiting, or the time is up.
+    void waitUntilAsleep (int milliseconds) const
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (! asleep.load() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (1);
+    }
+
+    void pause()
+    {
+        signalThreadShouldExit();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write (wakeUp, &one, sizeof one);
+        stopThread (10000);
+    }
 
 private:
     void run() override
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        // What the framework watches only changes while a window is open, and
+        // then this thread is paused; gathered once, the loop never allocates.
+        std::vector<pollfd> watched;
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            watched.push_back ({ fd, POLLIN, 0 });
+        watched.push_back ({ wakeUp, POLLIN, 0 });
         started.signal();
+
         while (! threadShouldExit())
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+        {
+            runWaitingMessages();
+            waitForWork (watched);
+        }
     }
 
+    void waitForWork (std::vector<pollfd>& watched)
+    {
+        asleep.store (true);
+        while (poll (watched.data(), (nfds_t) watched.size(), -1) < 0 && errno == EINTR)
+        {}
+        asleep.store (false);
+        // A wake-up left from an earlier pause only costs one more pass.
+        if ((watched.back().revents & POLLIN) != 0)
+        {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read (wakeUp, &count, sizeof count);
+        }
+    }
+
+    int wakeUp;
     juce::WaitableEvent started;
+    std::atomic<bool> asleep { false };
 };
 } // namespace
+
+MessageLoopLock::MessageLoopLock() : lock (messageLoopMutex()) {}
 
 struct FrameworkLoop
 {
@@ -74,6 +148,31 @@ struct FrameworkLoop
 
 BackgroundMessageLoop::BackgroundMessageLoop() : shared (sharedInstance<FrameworkLoop>()) {}
 BackgroundMessageLoop::~BackgroundMessageLoop() = default;
+
+void BackgroundMessageLoop::settle()
+{
+    if (! shared->thread.isRunning() || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // A timer that fires once proves the timer thread is up and our thread has
+    // dispatched what was posted before it.
+    struct Once : juce::Timer
+    {
+        juce::WaitableEvent fired;
+        void timerCallback() override
+        {
+            stopTimer();
+            fired.signal();
+        }
+    } once;
+    once.startTimer (1);
+    once.fired.wait (1000);
+    {
+        const MessageLoopLock lock; // the pass that ran the callback is over
+        once.stopTimer();
+    }
+    shared->thread.waitUntilAsleep (1000);
+}
 
 struct WindowLoop
 {
@@ -96,7 +195,6 @@ void HostDrivenMessageLoop::pump()
 {
     // Hosts may call idle from more than one thread over a window's life.
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {}
+    runWaitingMessages();
 }
 } // namespace lv2

@@ -4,19 +4,39 @@
 // updates and windows need one; a host offers no loop of its own to a plug-in,
 // only idle calls to an open window.
 #include <memory>
+#include <mutex>
 
 namespace lv2
 {
 struct FrameworkLoop;
 struct WindowLoop;
 
+// Held while the framework's messages run, and by whoever creates or destroys
+// what they call (the processor and its timers, the editor). Hosts create and
+// destroy instances on threads of their own; a timer must never fire into an
+// owner that is half gone.
+class MessageLoopLock
+{
+public:
+    MessageLoopLock();
+
+private:
+    std::unique_lock<std::recursive_mutex> lock;
+};
+
 // Alive while any instance is: starts the framework and runs its messages on a
-// thread of its own whenever no window drives them.
+// thread of its own whenever no window drives them. The thread sleeps until a
+// message or timer is due.
 class BackgroundMessageLoop
 {
 public:
     BackgroundMessageLoop();
     ~BackgroundMessageLoop();
+
+    // Waits (a second at most) until the framework's timer thread runs and our
+    // thread has run every message waiting and sleeps again. Nothing to do
+    // while a window drives the messages.
+    void settle();
 
 private:
     std::shared_ptr<FrameworkLoop> shared;
@@ -24,6 +44,8 @@ private:
 
 // Alive while any window is open: the host's UI thread becomes the message
 // thread and runs the messages through pump(), called from the host's idle.
+// Construct it before taking MessageLoopLock: it stops the background thread,
+// which may be waiting for that lock.
 class HostDrivenMessageLoop
 {
 public:

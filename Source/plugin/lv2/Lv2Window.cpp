@@ -21,9 +21,10 @@ EditsToHost::Host toldThrough (const HostUi& host)
 }
 } // namespace
 
-Window::Window (Instance& instance, const HostUi& hostUi)
-    : processor (instance.processor()), edits (toldThrough (hostUi))
+Window::Window (Instance& owner, const HostUi& hostUi)
+    : instance (owner), processor (owner.processor()), edits (toldThrough (hostUi))
 {
+    const MessageLoopLock lock;
     // One editor per instance: a second window would share, and later delete, the first one's.
     if (processor.getActiveEditor() != nullptr)
         throw std::runtime_error ("the editor is open already");
@@ -49,6 +50,7 @@ Window::Window (Instance& instance, const HostUi& hostUi)
 
 Window::~Window()
 {
+    const MessageLoopLock lock;
     processor.removeListener (this);
     editor.reset();
 }
@@ -57,6 +59,8 @@ LV2UI_Widget Window::widget() const noexcept { return editor->getWindowHandle();
 
 void Window::idle()
 {
+    // The host's moves first, so the editor's refresh in this pass shows them.
+    instance.deliverHostChanges();
     loop.pump();
     edits.flush ([this] (std::size_t index) { return plainValue (index); });
 }
@@ -78,10 +82,10 @@ void Window::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t fo
 
 bool Window::isEditorEdit (int index) const
 {
-    // The plug-in's run() applies the host's own values on the audio thread;
-    // those must not go back as if the user had made them here.
+    // The host's own values, delivered here or on another thread, must not go
+    // back as if the user had made them here.
     return index >= 0 && (std::size_t) index < wid::parameters::count
-           && juce::MessageManager::existsAndIsCurrentThread();
+           && juce::MessageManager::existsAndIsCurrentThread() && ! HostControls::isDeliveringOnThisThread();
 }
 
 void Window::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)

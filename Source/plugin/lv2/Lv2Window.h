@@ -3,6 +3,7 @@
 // The editor as an LV2 X11 UI: embedded in the host's window, run by the host's
 // idle calls, and reporting the editor's edits to the host as port writes.
 #include "EditsToHost.h"
+#include "Lv2Display.h"
 #include "Lv2Instance.h"
 #include "Lv2MessageLoop.h"
 
@@ -42,6 +43,8 @@ private:
     float plainValue (std::size_t index) const;
 
     HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
+    SafeDisplay display;        // before the editor's window, after it is gone
+    Instance& instance;
     WidthProcessor& processor;
     EditsToHost edits;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

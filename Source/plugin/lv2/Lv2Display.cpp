@@ -1,0 +1,101 @@
+#include "Lv2Display.h"
+
+// The window system's declarations come with Xlib's.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace lv2
+{
+namespace
+{
+// What the framework looks up when its display opens, but never creates.
+// Window managers and toolkits create them; a bare server has none.
+constexpr const char* lookedUpAtoms[] = { "WM_PROTOCOLS",        "WM_TAKE_FOCUS",   "WM_DELETE_WINDOW",
+                                          "_NET_WM_PING",        "WM_CHANGE_STATE", "WM_STATE",
+                                          "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN" };
+
+std::mutex guardMutex;
+int openWindows = 0;
+XErrorHandler hostHandler = nullptr;
+XErrorHandler xlibDefault = nullptr;
+::Display* frameworkDisplay = nullptr;
+std::atomic<int> keptFromHost { 0 };
+
+XErrorHandler findXlibDefaultHandler()
+{
+    // The library the framework loaded; the host may speak to X another way.
+    void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return nullptr;
+    auto* found = reinterpret_cast<XErrorHandler> (dlsym (library, "_XDefaultError"));
+    dlclose (library);
+    return found;
+}
+
+// The host's handler hears every error it can survive; an error on our display
+// that Xlib's default would turn into the end of the host is dropped instead.
+int onXError (::Display* display, XErrorEvent* event)
+{
+    const bool fatalForHost = hostHandler == nullptr || hostHandler == xlibDefault;
+    if (display == frameworkDisplay && fatalForHost)
+    {
+        keptFromHost.fetch_add (1, std::memory_order_relaxed);
+        return 0;
+    }
+    return hostHandler != nullptr ? hostHandler (display, event) : 0;
+}
+
+void createLookedUpAtoms (juce::XWindowSystem& windowSystem)
+{
+    auto* display = windowSystem.getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        for (const char* name : lookedUpAtoms)
+            x->xInternAtom (display, name, False);
+    }
+    // The framework read them when its display opened; read again, they all exist.
+    const_cast<juce::XWindowSystemUtilities::Atoms&> (windowSystem.getAtoms()) =
+        juce::XWindowSystemUtilities::Atoms (display);
+}
+} // namespace
+
+SafeDisplay::SafeDisplay()
+{
+    const std::lock_guard<std::mutex> lock (guardMutex);
+    if (openWindows++ > 0)
+        return;
+
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return;
+    frameworkDisplay = windowSystem->getDisplay();
+    xlibDefault = findXlibDefaultHandler();
+    hostHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onXError);
+    createLookedUpAtoms (*windowSystem);
+}
+
+SafeDisplay::~SafeDisplay()
+{
+    const std::lock_guard<std::mutex> lock (guardMutex);
+    if (--openWindows > 0 || frameworkDisplay == nullptr)
+        return;
+
+    // Errors still in flight arrive on the next round trip: take them first.
+    auto* x = juce::X11Symbols::getInstance();
+    x->xSync (frameworkDisplay, False);
+    // Only if nobody installed another handler on top of ours since.
+    const auto current = x->xSetErrorHandler (hostHandler);
+    if (current != onXError)
+        x->xSetErrorHandler (current);
+    hostHandler = nullptr;
+    frameworkDisplay = nullptr;
+}
+
+int SafeDisplay::errorsKeptFromTheHost() noexcept { return keptFromHost.load (std::memory_order_relaxed); }
+} // namespace lv2

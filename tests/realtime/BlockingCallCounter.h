@@ -1,0 +1,14 @@
+#pragma once
+
+// Counts the calls a real-time thread must never make (locks, waits, sleeps,
+// and the system calls that post or wake) on the current thread while armed.
+#include <string>
+
+namespace blocking
+{
+void arm();
+void disarm();
+long count();
+// The functions called while armed, in order of first call.
+std::string names();
+} // namespace blocking
