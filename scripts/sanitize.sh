@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The instrumented runs: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the saved-state fuzzer for a minute, and the
-# concurrency test under ThreadSanitizer. Each has its own build folder.
+# concurrency tests under ThreadSanitizer. Each has its own build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 asan="${ZOVRA_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -27,6 +27,8 @@ cmake --build "$asan"
 "$root/scripts/fuzz.sh" "${ZOVRA_FUZZ_SECONDS:-60}"
 
 configure "$tsan" -DZOVRA_SANITIZE=thread
-cmake --build "$tsan" --target concurrency_tests
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/concurrency/tsan.supp" \
-    "$tsan/concurrency_tests"
+cmake --build "$tsan" --target concurrency_tests lv2_lifecycle_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/concurrency/tsan.supp"
+"$tsan/concurrency_tests"
+# The LV2's life from two host threads, its window included.
+xvfb-run -a -s "-screen 0 1600x1000x24" "$tsan/lv2_lifecycle_tests"

@@ -40,7 +40,7 @@ Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRat
 
     widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
-    deliveryTimer.startTimer (DeliveryTimer::quietMs);
+    BackgroundMessageLoop::add (*this);
 }
 
 void Instance::settle()
@@ -53,7 +53,7 @@ void Instance::settle()
 Instance::~Instance()
 {
     const MessageLoopLock lock;
-    deliveryTimer.stopTimer();
+    BackgroundMessageLoop::remove (*this);
     widthProcessor->releaseResources();
     widthProcessor.reset();
 }
@@ -106,12 +106,10 @@ void Instance::deliverHostChanges()
     });
 }
 
-void Instance::DeliveryTimer::timerCallback()
+bool Instance::runPass()
 {
-    instance.deliverHostChanges();
-    const int interval = instance.ranSinceTick.exchange (false, std::memory_order_relaxed) ? busyMs : quietMs;
-    if (getTimerInterval() != interval)
-        startTimer (interval);
+    deliverHostChanges();
+    return ranSinceLastPass.exchange (false, std::memory_order_relaxed);
 }
 
 void Instance::readControls() noexcept
@@ -133,7 +131,7 @@ void Instance::readControls() noexcept
 void Instance::run (std::uint32_t numSamples) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    ranSinceTick.store (true, std::memory_order_relaxed);
+    ranSinceLastPass.store (true, std::memory_order_relaxed);
     readControls();
     if (latency != nullptr)
         *latency = 0.0f;

@@ -16,7 +16,7 @@
 
 namespace lv2
 {
-class Instance
+class Instance : private LoopTask
 {
 public:
     Instance (double sampleRate, const LV2_Feature* const* features);
@@ -49,28 +49,15 @@ private:
         LV2_URID atomInt = 0, atomString = 0, stateKey = 0, programKey = 0;
     };
 
-    // Delivers on the message thread: within one editor refresh while the host
-    // runs the plug-in, rarely while it does not (nothing can move then), so an
-    // idle host is not woken for nothing.
-    class DeliveryTimer : public juce::Timer
-    {
-    public:
-        explicit DeliveryTimer (Instance& owner) : instance (owner) {}
-        static constexpr int busyMs = 30; // within one editor refresh
-        static constexpr int quietMs = 1000;
-
-    private:
-        void timerCallback() override;
-        Instance& instance;
-    };
-
+    bool runPass() override;
     void readControls() noexcept;
     void take (std::size_t index, float hostValue) noexcept;
 
     BackgroundMessageLoop messageLoop; // first member: the framework outlives the processor
     HostControls hostControls;
-    std::atomic<bool> ranSinceTick { false };
-    DeliveryTimer deliveryTimer { *this };
+    // Set by run(); while it keeps being set the message loop comes back soon,
+    // otherwise it sleeps until its next message: nothing can move then.
+    std::atomic<bool> ranSinceLastPass { false };
 
     std::unique_ptr<WidthProcessor> widthProcessor;
     std::array<juce::RangedAudioParameter*, wid::parameters::count> parameterOf {};

@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -48,11 +49,23 @@ std::shared_ptr<T> sharedInstance()
     return existing;
 }
 
-void runWaitingMessages()
+std::vector<LoopTask*>& loopTasks()
+{
+    static std::vector<LoopTask*> tasks;
+    return tasks;
+}
+
+// One pass: every message waiting, then every task. True if a task wants
+// another pass soon.
+bool runPass()
 {
     const MessageLoopLock lock;
     while (juce::detail::dispatchNextMessageOnSystemQueue (true))
     {}
+    bool soon = false;
+    for (auto* task : loopTasks())
+        soon = task->runPass() || soon;
+    return soon;
 }
 
 // Runs the messages while no window does. It never opens a display: an
@@ -111,15 +124,15 @@ private:
 
         while (! threadShouldExit())
         {
-            runWaitingMessages();
-            waitForWork (watched);
+            const bool soon = runPass();
+            waitForWork (watched, soon ? LoopTask::soonMs : -1);
         }
     }
 
-    void waitForWork (std::vector<pollfd>& watched)
+    void waitForWork (std::vector<pollfd>& watched, int timeoutMs)
     {
         asleep.store (true);
-        while (poll (watched.data(), (nfds_t) watched.size(), -1) < 0 && errno == EINTR)
+        while (poll (watched.data(), (nfds_t) watched.size(), timeoutMs) < 0 && errno == EINTR)
         {}
         asleep.store (false);
         // A wake-up left from an earlier pause only costs one more pass.
@@ -148,6 +161,14 @@ struct FrameworkLoop
 
 BackgroundMessageLoop::BackgroundMessageLoop() : shared (sharedInstance<FrameworkLoop>()) {}
 BackgroundMessageLoop::~BackgroundMessageLoop() = default;
+
+void BackgroundMessageLoop::add (LoopTask& task) { loopTasks().push_back (&task); }
+
+void BackgroundMessageLoop::remove (LoopTask& task)
+{
+    auto& tasks = loopTasks();
+    tasks.erase (std::remove (tasks.begin(), tasks.end(), &task), tasks.end());
+}
 
 void BackgroundMessageLoop::settle()
 {
@@ -195,6 +216,6 @@ void HostDrivenMessageLoop::pump()
 {
     // Hosts may call idle from more than one thread over a window's life.
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    runWaitingMessages();
+    runPass();
 }
 } // namespace lv2

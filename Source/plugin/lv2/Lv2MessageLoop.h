@@ -24,6 +24,19 @@ private:
     std::unique_lock<std::recursive_mutex> lock;
 };
 
+// Work done on every pass of the message loop, besides the framework's
+// messages, under MessageLoopLock. Registered while its owner lives.
+class LoopTask
+{
+public:
+    virtual ~LoopTask() = default;
+    // True asks for another pass soon (within one editor refresh) even if no
+    // message comes; false lets the loop sleep until one does.
+    virtual bool runPass() = 0;
+
+    static constexpr int soonMs = 30;
+};
+
 // Alive while any instance is: starts the framework and runs its messages on a
 // thread of its own whenever no window drives them. The thread sleeps until a
 // message or timer is due.
@@ -32,6 +45,10 @@ class BackgroundMessageLoop
 public:
     BackgroundMessageLoop();
     ~BackgroundMessageLoop();
+
+    // Hold MessageLoopLock for both.
+    static void add (LoopTask& task);
+    static void remove (LoopTask& task);
 
     // Waits (a second at most) until the framework's timer thread runs and our
     // thread has run every message waiting and sleeps again. Nothing to do
