@@ -18,4 +18,11 @@ if(TARGET ZovraWidth_LV2)
     target_link_libraries(zovra_lv2_benchmarks PRIVATE zovra_plugin_code zovra_warnings benchmark::benchmark PkgConfig::LILV)
     target_compile_definitions(zovra_lv2_benchmarks PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
     add_dependencies(zovra_lv2_benchmarks ZovraWidth_LV2)
+
+    # What the LV2 costs a host while activated and idle (CPU, context switches); lilv only.
+    add_executable(zovra_lv2_idle benches/lv2_idle.cpp)
+    target_include_directories(zovra_lv2_idle BEFORE PRIVATE "${ZOVRA_LV2_HEADERS}")
+    target_link_libraries(zovra_lv2_idle PRIVATE zovra_warnings PkgConfig::LILV)
+    target_compile_definitions(zovra_lv2_idle PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
+    add_dependencies(zovra_lv2_idle ZovraWidth_LV2)
 endif()
