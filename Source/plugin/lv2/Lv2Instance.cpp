@@ -38,9 +38,21 @@ Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRat
     for (std::size_t i = 0; i < wid::parameters::count; ++i)
         parameterOf[i] = &parameters::parameter (widthProcessor->apvts, wid::parameters::idAt (i));
 
+    quietenParameterTree();
+
     widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
     BackgroundMessageLoop::add (*this);
+}
+
+void Instance::quietenParameterTree()
+{
+    // The tree's own timer copies parameter values into the tree, for tree
+    // listeners this plug-in does not have, waking the host twice a second per
+    // instance. Every copy it needs (saving, a waiting program) flushes first.
+    // The timer is a private base of the tree; a C-style cast is the only way to it.
+    auto& treeTimer = (juce::Timer&) widthProcessor->apvts;
+    treeTimer.stopTimer();
 }
 
 void Instance::settle()

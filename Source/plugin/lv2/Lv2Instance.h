@@ -50,6 +50,7 @@ private:
     };
 
     bool runPass() override;
+    void quietenParameterTree();
     void readControls() noexcept;
     void take (std::size_t index, float hostValue) noexcept;
 
