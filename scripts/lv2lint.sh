@@ -22,4 +22,9 @@ whitelist=(
     -t 'UI Instance Access'  # the window is the processor's own editor; hosts without it show their own controls
     -t 'UI Mixed DSP/UI'     # the editor works on the instance itself, so it lives in the plug-in's binary
 )
-"$lv2lint" --bundle "$bundle" -S warn -S note -E warn -E note "${whitelist[@]}" urn:zovra:width
+# The bundle is seen alone (--bundle) and the plug-in runs with an empty HOME, so
+# nothing the user installed or saved takes part; the checker stays where it was built.
+export LV2LINT_CACHE="${LV2LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zovra-width/lv2lint}"
+home=$(mktemp -d /tmp/zovra-lv2lint-home.XXXXXX)
+trap 'rm -rf "$home"' EXIT
+HOME="$home" "$lv2lint" --bundle "$bundle" -S warn -S note -E warn -E note "${whitelist[@]}" urn:zovra:width
