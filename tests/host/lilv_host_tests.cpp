@@ -14,6 +14,7 @@
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
@@ -324,7 +325,8 @@ TEST (LilvHost, BundleDescribesEveryParameterAsAControlPort)
                control = host.node (LV2_CORE__ControlPort), input = host.node (LV2_CORE__InputPort),
                output = host.node (LV2_CORE__OutputPort), toggled = host.node (LV2_CORE__toggled),
                integer = host.node (LV2_CORE__integer), comment = host.node (LILV_NS_RDFS "comment"),
-               group = host.node (LV2_PORT_GROUPS__group), label = host.node (LILV_NS_RDFS "label");
+               group = host.node (LV2_PORT_GROUPS__group), label = host.node (LILV_NS_RDFS "label"),
+               unit = host.node (LV2_UNITS__unit);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audio.get(), input.get(), nullptr), 2u);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audio.get(), output.get(), nullptr), 2u);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atom.get(), nullptr), 0u);
@@ -366,6 +368,8 @@ TEST (LilvHost, BundleDescribesEveryParameterAsAControlPort)
         lilv_node_free (min);
         lilv_node_free (max);
         EXPECT_EQ (lilv_port_has_property (host.plugin, port, toggled.get()), expected.isSwitch());
+        Node portUnit (lilv_port_get (host.plugin, port, unit.get()));
+        EXPECT_EQ (portUnit != nullptr, ! expected.isSwitch()) << "every control but a switch has a unit";
 
         // What a generic host UI shows beside the control: its description and its section.
         Node text (lilv_port_get (host.plugin, port, comment.get()));
