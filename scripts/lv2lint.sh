@@ -27,4 +27,6 @@ whitelist=(
 export LV2LINT_CACHE="${LV2LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zovra-width/lv2lint}"
 home=$(mktemp -d /tmp/zovra-lv2lint-home.XXXXXX)
 trap 'rm -rf "$home"' EXIT
-HOME="$home" "$lv2lint" --bundle "$bundle" -S warn -S note -E warn -E note "${whitelist[@]}" urn:zovra:width
+# lv2lint still prints whitelisted findings (as SKIP); they are left out so what fails stands out.
+HOME="$home" "$lv2lint" --bundle "$bundle" -E warn -E note "${whitelist[@]}" urn:zovra:width 2>&1 \
+    | awk '/^ *\[[A-Z]+\]/ { skip = /\[SKIP\]/ } /^[^ ]|^ [^ ]|^  [^ ]/ { skip = 0 } !skip'
