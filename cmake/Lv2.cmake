@@ -31,8 +31,10 @@ target_link_libraries(zovra_lv2_code PUBLIC zovra_plugin_code PRIVATE zovra_warn
 set_target_properties(zovra_lv2_code PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Hosts find "libZOVRA Width.so" in the bundle, as they did before.
-add_library(ZovraWidth_LV2 MODULE ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp)
+add_library(ZovraWidth_LV2 MODULE ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp ${_lv2}/NoFork.cpp)
 target_link_libraries(ZovraWidth_LV2 PRIVATE zovra_lv2_code zovra_warnings)
+# A plug-in never forks its host: the framework's fork() calls go to a stub that fails.
+target_link_options(ZovraWidth_LV2 PRIVATE "LINKER:--wrap=fork")
 set_target_properties(ZovraWidth_LV2 PROPERTIES
     OUTPUT_NAME "ZOVRA Width"
     PREFIX "lib"

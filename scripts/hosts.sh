@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The plug-in in hosts nobody here wrote: the pluginval validator at strictness 10
-# on the VST3 and the LV2 over several seeds, an Ardour session per format, and
-# the LV2 in jalv (tests/daw). Needs ../shared/tools/pluginval.sh beside the checkout; without it
-# the validator is skipped with one line saying so.
+# The plug-in in hosts nobody here wrote: lv2lint on the LV2 bundle, the pluginval
+# validator at strictness 10 on the VST3 and the LV2 over several seeds, an Ardour
+# session per format, and the LV2 in jalv (tests/daw). Needs ../shared/tools/lv2lint.sh
+# and ../shared/tools/pluginval.sh beside the checkout; without them each is skipped
+# with one line saying so. Every host gets the built bundles by path and a HOME of
+# its own, so copies the user installed in ~/.lv2 or ~/.vst3 never stand in.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_BUILD_DIR:-$root/build}"
@@ -13,6 +15,22 @@ lv2="$artefacts/LV2/ZOVRA Width.lv2"
 pluginval="$root/../shared/tools/pluginval.sh"
 
 status=0
+unset LV2_PATH VST3_PATH
+
+# lv2lint, the LV2 community's checker, on the built bundle seen alone.
+logs_lint=$(mktemp /tmp/zovra-lv2lint.XXXXXX)
+if "$root/scripts/lv2lint.sh" "$lv2" > "$logs_lint" 2>&1; then
+    if grep -q '^lv2lint skipped' "$logs_lint"; then
+        sed 's/^/hosts: /' "$logs_lint"
+    else
+        echo "hosts: lv2lint (LV2 bundle): pass"
+    fi
+else
+    echo "hosts: lv2lint (LV2 bundle): FAIL"
+    sed 's/^/    /' "$logs_lint"
+    status=1
+fi
+rm -f "$logs_lint"
 
 if [ -x "$pluginval" ]; then
     "$pluginval" --build-only > /dev/null

@@ -3,11 +3,15 @@
 # away from the build folder: the Debian package into /usr (needs root), then
 # the portable archive's install.sh into a temporary HOME. Each is removed
 # again and must leave nothing behind. Makes the artefacts first with
-# scripts/package.sh (which reuses the Release build folder).
+# scripts/package.sh (which reuses the Release build folder). What the user has
+# in ~/.lv2, ~/.vst3 and ~/.local/bin (scripts/build.sh puts copies there) takes
+# no part: lilv, pluginval and lv2lint see an empty HOME, and ~/.local/bin is
+# off PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${ZOVRA_DIST_DIR:-$root/dist}"
 pluginval="${ZOVRA_PLUGINVAL:-$root/../shared/tools/pluginval.sh}"
+lv2lint="$root/../shared/tools/lv2lint.sh"
 export ZOVRA_DIST_DIR="$dist"
 
 SUDO=""
@@ -30,6 +34,9 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"                                         # nothing of the build around
 unset LV2_PATH VST3_PATH
+empty_home="$work/empty-home"
+mkdir -p "$empty_home"
+PATH=$(echo "$PATH" | tr ':' '\n' | grep -vxF "$HOME/.local/bin" | paste -sd: -)
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
@@ -70,9 +77,21 @@ tool_runs() {  # tool_runs EXPECTED_PATH
   zovra-width analyze in.wav out.wav --json | grep -q '"mono_sum_difference_db"'
 }
 
-lv2_found_in() {  # lilv's default search path finds the bundle in FOLDER
-  lv2info urn:zovra:width > lv2info.txt
-  grep -q "file://$1/ZOVRA%20Width.lv2/" lv2info.txt || { head -5 lv2info.txt; return 1; }
+lv2_found_in() {  # lv2_found_in HOME FOLDER: lilv's default search path, for that HOME, finds the bundle in FOLDER
+  HOME="$1" lv2info urn:zovra:width > lv2info.txt
+  grep -q "file://$2/ZOVRA%20Width.lv2/" lv2info.txt || { head -5 lv2info.txt; return 1; }
+}
+
+never_forks() {  # the module holds no reference to fork()
+  ! nm -D --undefined-only "$1" | awk '{print $2}' | grep -qE '^fork(@|$)' || { echo "$1 references fork"; return 1; }
+}
+
+lint() {  # lv2lint beside the checkout on the bundle at FOLDER; without it the check is skipped, saying so
+  if [ -x "$lv2lint" ]; then
+    check "$1" "$root/scripts/lv2lint.sh" "$2"
+  else
+    echo "  skip $1: $lv2lint not found"
+  fi
 }
 
 man_matches_help() {  # every command, option, parameter and preset of --help is in the page
@@ -90,9 +109,11 @@ dpkg -L zovra-width > files.txt
 vst3=/usr/lib/vst3/ZOVRA\ Width.vst3
 lv2=/usr/lib/lv2/ZOVRA\ Width.lv2
 check "package version carries the commit" test "$(dpkg-query -W -f='${Version}' zovra-width)" = "$version+git$commit"
-check "lv2info finds the LV2 in /usr/lib/lv2" lv2_found_in /usr/lib/lv2
+check "lv2info finds the LV2 in /usr/lib/lv2" lv2_found_in "$empty_home" /usr/lib/lv2
 check "VST3 exports its entry points only" exports_are "$vst3/Contents/x86_64-linux/ZOVRA Width.so" GetPluginFactory ModuleEntry ModuleExit
 check "LV2 exports its entry points only" exports_are "$lv2/libZOVRA Width.so" lv2_descriptor lv2ui_descriptor
+check "LV2 never forks its host" never_forks "$lv2/libZOVRA Width.so"
+lint "lv2lint passes the installed LV2" "$lv2"
 for f in "$vst3/Contents/x86_64-linux/ZOVRA Width.so" "$lv2/libZOVRA Width.so" /usr/bin/zovra-width /usr/bin/zovra-width-app; do
   check "$(basename "$f") is lean" lean "$f"
 done
@@ -123,7 +144,7 @@ home="$work/home"
 mkdir -p "$home" unpack
 tar -C unpack -xzf "$archive"
 check "install.sh installs into HOME" env HOME="$home" "unpack/$name/install.sh"
-check "lv2info finds the LV2 in ~/.lv2" env HOME="$home" bash -c "$(declare -f lv2_found_in); lv2_found_in '$home/.lv2'"
+check "lv2info finds the LV2 in ~/.lv2" lv2_found_in "$home" "$home/.lv2"
 validate "pluginval passes the VST3 and LV2 in HOME" "$home/.vst3/ZOVRA Width.vst3" "$home/.lv2/ZOVRA Width.lv2"
 check "zovra-width render and analyze run from ~/.local/bin" env HOME="$home" PATH="$home/.local/bin:$PATH" \
   version="$version" commit="$commit" bash -c "$(declare -f wav tool_runs); tool_runs '$home/.local/bin/zovra-width'"

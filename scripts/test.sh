@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite (editor tests need a display,
-# so the suite runs under a virtual X server), then the real hosts (pluginval,
-# Ardour) and the packages, then the sanitizer, fuzzing and thread-safety runs.
+# so the suite runs under a virtual X server), then the real hosts (lv2lint,
+# pluginval, Ardour, jalv) and the packages, then the sanitizer, fuzzing and
+# thread-safety runs.
 # ZOVRA_SKIP_HOSTS=1 leaves out the real hosts, ZOVRA_SKIP_SANITIZERS=1 the
 # instrumented runs.
 set -euo pipefail

@@ -31,6 +31,7 @@ struct Description
     float defaultValue;
     std::string_view unit;
     Text text;
+    std::string_view description; // one or two sentences for a host's generic controls (LV2 port comments)
 
     constexpr bool isSwitch() const noexcept { return text == Text::onOff; }
 };
@@ -57,20 +58,36 @@ enum class Id : std::size_t
 inline constexpr std::size_t count = 14;
 
 inline constexpr std::array<Description, count> table { {
-    { "width", "Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width },
-    { "low_width", "Low Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width },
-    { "mid_width", "Mid Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width },
-    { "high_width", "High Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width },
-    { "x_low", "Low / Mid Split", 60.0f, 800.0f, 1.0f, 0.5f, 200.0f, "Hz", Text::frequency },
-    { "x_high", "Mid / High Split", 1500.0f, 12000.0f, 10.0f, 0.5f, 4000.0f, "Hz", Text::frequency },
-    { "stereoize", "Stereoize", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%", Text::percent },
-    { "bass_mono", "Bass Mono", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff },
-    { "bass_hz", "Bass Mono Freq", 40.0f, 300.0f, 1.0f, 0.6f, 120.0f, "Hz", Text::frequency },
-    { "mono", "Mono Listen", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff },
-    { "mix", "Mix", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, "%", Text::percent },
-    { "output", "Output", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB", Text::decibels },
-    { "gain_match", "Gain Match", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff },
-    { "compare", "Compare (Dry)", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff },
+    { "width", "Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width,
+      "Overall width of the side signal: 0 % is mono, 100 % leaves it untouched, 200 % is twice as wide. The mid is "
+      "never changed." },
+    { "low_width", "Low Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width,
+      "Width of the side signal below the Low / Mid Split." },
+    { "mid_width", "Mid Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width,
+      "Width of the side signal between the two splits." },
+    { "high_width", "High Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width,
+      "Width of the side signal above the Mid / High Split." },
+    { "x_low", "Low / Mid Split", 60.0f, 800.0f, 1.0f, 0.5f, 200.0f, "Hz", Text::frequency,
+      "Crossover frequency between the low and mid width bands." },
+    { "x_high", "Mid / High Split", 1500.0f, 12000.0f, 10.0f, 0.5f, 4000.0f, "Hz", Text::frequency,
+      "Crossover frequency between the mid and high width bands." },
+    { "stereoize", "Stereoize", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%", Text::percent,
+      "Adds a decorrelated, high-passed copy of the mid to the side only, so the added width cancels completely in "
+      "mono." },
+    { "bass_mono", "Bass Mono", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff,
+      "Removes the side signal below Bass Mono Freq, so the low end stays in the centre." },
+    { "bass_hz", "Bass Mono Freq", 40.0f, 300.0f, 1.0f, 0.6f, 120.0f, "Hz", Text::frequency,
+      "Frequency below which Bass Mono removes the side signal (24 dB/octave high-pass on the side)." },
+    { "mono", "Mono Listen", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff,
+      "Plays the mid signal on both channels, to check how the mix holds up in mono." },
+    { "mix", "Mix", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, "%", Text::percent,
+      "Blend between the untouched input (0 %) and the processed signal (100 %)." },
+    { "output", "Output", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB", Text::decibels,
+      "Output level, applied last, also to the input heard through Compare." },
+    { "gain_match", "Gain Match", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff,
+      "Keeps the processed signal as loud as the input; the correction stays within 24 dB either way." },
+    { "compare", "Compare (Dry)", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff,
+      "Crossfades to the untouched input in 20 ms, for A/B listening." },
 } };
 
 constexpr const Description& describe (Id id) noexcept { return table[static_cast<std::size_t> (id)]; }

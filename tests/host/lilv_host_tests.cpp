@@ -11,8 +11,10 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
@@ -321,7 +323,10 @@ TEST (LilvHost, BundleDescribesEveryParameterAsAControlPort)
 
     const auto audio = host.node (LV2_CORE__AudioPort), atom = host.node (LV2_ATOM__AtomPort),
                control = host.node (LV2_CORE__ControlPort), input = host.node (LV2_CORE__InputPort),
-               output = host.node (LV2_CORE__OutputPort), toggled = host.node (LV2_CORE__toggled);
+               output = host.node (LV2_CORE__OutputPort), toggled = host.node (LV2_CORE__toggled),
+               integer = host.node (LV2_CORE__integer), comment = host.node (LILV_NS_RDFS "comment"),
+               group = host.node (LV2_PORT_GROUPS__group), label = host.node (LILV_NS_RDFS "label"),
+               unit = host.node (LV2_UNITS__unit);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audio.get(), input.get(), nullptr), 2u);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audio.get(), output.get(), nullptr), 2u);
     EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atom.get(), nullptr), 0u);
@@ -338,6 +343,7 @@ TEST (LilvHost, BundleDescribesEveryParameterAsAControlPort)
             controls.push_back (port);
     }
     ASSERT_EQ (controls.size(), wid::parameters::count);
+    std::map<std::string, int> sections;
     for (size_t k = 0; k < controls.size(); ++k)
     {
         const auto& expected = wid::parameters::table[k];
@@ -352,11 +358,38 @@ TEST (LilvHost, BundleDescribesEveryParameterAsAControlPort)
         EXPECT_EQ (lilv_node_as_float (min), expected.minimum);
         EXPECT_EQ (lilv_node_as_float (max), expected.maximum);
         EXPECT_EQ (lilv_node_as_float (def), expected.defaultValue);
+        // Integer ports carry integer literals, which hosts and checkers read as such.
+        if (lilv_port_has_property (host.plugin, port, integer.get()))
+        {
+            for (const LilvNode* value : { def, min, max })
+                EXPECT_TRUE (lilv_node_is_int (value)) << lilv_node_as_string (value);
+        }
         lilv_node_free (def);
         lilv_node_free (min);
         lilv_node_free (max);
         EXPECT_EQ (lilv_port_has_property (host.plugin, port, toggled.get()), expected.isSwitch());
+        Node portUnit (lilv_port_get (host.plugin, port, unit.get()));
+        EXPECT_EQ (portUnit != nullptr, ! expected.isSwitch()) << "every control but a switch has a unit";
+
+        // What a generic host UI shows beside the control: its description and its section.
+        Node text (lilv_port_get (host.plugin, port, comment.get()));
+        ASSERT_NE (text, nullptr);
+        EXPECT_EQ (std::string (lilv_node_as_string (text.get())), expected.description);
+        EXPECT_FALSE (expected.description.empty());
+        Node section (lilv_port_get (host.plugin, port, group.get()));
+        ASSERT_NE (section, nullptr);
+        Node sectionLabel (lilv_world_get (host.world, section.get(), label.get(), nullptr));
+        EXPECT_NE (sectionLabel, nullptr) << lilv_node_as_string (section.get());
+        ++sections[lilv_node_as_string (section.get())];
     }
+    EXPECT_GT (sections.size(), 1u) << "the controls are grouped, not all in one";
+
+    // Who made it and how to reach them, as hosts show it.
+    Node author (lilv_plugin_get_author_name (host.plugin)), email (lilv_plugin_get_author_email (host.plugin));
+    ASSERT_NE (author, nullptr);
+    ASSERT_NE (email, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author.get()), "ZOVRA");
+    EXPECT_EQ (std::string (lilv_node_as_uri (email.get())).rfind ("mailto:", 0), 0u);
 }
 
 // Three seconds of independent stereo noise in 512-sample blocks, with the

@@ -3,9 +3,11 @@
 #include "Lv2Ports.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace lv2::turtle
 {
@@ -37,6 +39,19 @@ std::string number (double value)
     return text;
 }
 
+bool isWhole (float value) { return juce::exactlyEqual (value, std::floor (value)); }
+
+bool isInteger (const Description& d)
+{
+    return d.isSwitch() || (d.interval >= 1.0f && isWhole (d.interval) && isWhole (d.minimum) && isWhole (d.maximum));
+}
+
+// Integer ports get integer literals, as hosts and checkers expect of lv2:integer.
+std::string portValue (const Description& d, double value)
+{
+    return isInteger (d) ? std::to_string (std::lround (value)) : number (value);
+}
+
 std::string quoted (const std::string& text)
 {
     std::string out = "\"";
@@ -64,12 +79,40 @@ std::string unitOf (const Description& d)
     return {};
 }
 
-bool isWhole (float value) { return juce::exactlyEqual (value, std::floor (value)); }
-
 // A value as the parameter can hold it: on its step.
 float onStep (const Description& d, float value)
 {
     return juce::jlimit (d.minimum, d.maximum, d.minimum + std::round ((value - d.minimum) / d.interval) * d.interval);
+}
+
+// The editor's sections, so generic host UIs show the controls the way the window does.
+struct ControlGroup
+{
+    const char* symbol;
+    const char* label;
+    std::vector<wid::parameters::Id> members;
+};
+
+const std::vector<ControlGroup>& controlGroups()
+{
+    using wid::parameters::Id;
+    static const std::vector<ControlGroup> groups {
+        { "width_section", "Width", { Id::width, Id::lowWidth, Id::midWidth, Id::highWidth, Id::xLow, Id::xHigh } },
+        { "mono_safe", "Mono Safe", { Id::stereoize, Id::bassMono, Id::bassHz } },
+        { "master", "Master", { Id::mono, Id::mix, Id::output, Id::gainMatch, Id::compare } },
+    };
+    return groups;
+}
+
+std::string groupUri (const ControlGroup& group) { return uri (std::string (pluginUri) + ":group:" + group.symbol); }
+
+const ControlGroup& groupOf (wid::parameters::Id id)
+{
+    for (const auto& group : controlGroups())
+        if (std::find (group.members.begin(), group.members.end(), id) != group.members.end())
+            return group;
+    jassertfalse; // every parameter belongs to a section
+    return controlGroups().back();
 }
 
 std::string controlPort (wid::parameters::Id id)
@@ -80,16 +123,18 @@ std::string controlPort (wid::parameters::Id id)
         << "\t\tlv2:index " << portOf (id) << " ;\n"
         << "\t\tlv2:symbol " << quoted (std::string (d.id)) << " ;\n"
         << "\t\tlv2:name " << quoted (std::string (d.name)) << " ;\n"
-        << "\t\tlv2:default " << number (d.defaultValue) << " ;\n"
-        << "\t\tlv2:minimum " << number (d.minimum) << " ;\n"
-        << "\t\tlv2:maximum " << number (d.maximum) << " ;\n";
+        << "\t\trdfs:comment " << quoted (std::string (d.description)) << " ;\n"
+        << "\t\tpg:group " << groupUri (groupOf (id)) << " ;\n"
+        << "\t\tlv2:default " << portValue (d, d.defaultValue) << " ;\n"
+        << "\t\tlv2:minimum " << portValue (d, d.minimum) << " ;\n"
+        << "\t\tlv2:maximum " << portValue (d, d.maximum) << " ;\n";
 
     std::vector<std::string> properties;
     if (d.isSwitch())
         properties = { "lv2:toggled", "lv2:integer" };
     else
     {
-        if (d.interval >= 1.0f && isWhole (d.interval) && isWhole (d.minimum) && isWhole (d.maximum))
+        if (isInteger (d))
             properties.push_back ("lv2:integer");
         if (d.skew < 1.0f)
             properties.push_back ("pprop:logarithmic");
@@ -116,10 +161,16 @@ std::string audioPort (std::uint32_t index, bool input, bool left)
         << "\t\tlv2:index " << index << " ;\n"
         << "\t\tlv2:symbol \"audio_" << (input ? "in_" : "out_") << (left ? 1 : 2) << "\" ;\n"
         << "\t\tlv2:name \"" << (left ? "Left" : "Right") << (input ? " In" : " Out") << "\" ;\n"
+        << "\t\trdfs:comment \"" << (left ? "Left" : "Right") << " channel of the stereo "
+        << (input ? "input" : "output") << ".\" ;\n"
         << "\t\tpg:group " << uri (std::string (pluginUri) + (input ? ":input" : ":output")) << " ;\n"
         << "\t\tlv2:designation pg:" << side << " ;\n\t]";
     return out.str();
 }
+
+// No licence is granted: the plug-in is proprietary, all rights reserved.
+std::string licenseUri() { return uri (std::string (pluginUri) + ":license"); }
+std::string projectUri() { return uri (std::string (pluginUri) + ":project"); }
 
 std::string plugin (const std::string& binary)
 {
@@ -128,8 +179,14 @@ std::string plugin (const std::string& binary)
     out << prefixes << self << "\n"
         << "\ta lv2:Plugin , lv2:SpatialPlugin ;\n"
         << "\tdoap:name \"ZOVRA Width\" ;\n"
-        << "\trdfs:comment \"Stereo width per band with a safe mono sum\" ;\n"
-        << "\tdoap:maintainer [ foaf:name \"ZOVRA\" ; foaf:homepage <https://zovra.audio> ] ;\n"
+        << "\tdoap:shortdesc \"Stereo width per band with a safe mono sum\" ;\n"
+        << "\trdfs:comment \"Stereo width for mixing and mastering, in mid/side: the side signal is split into low, "
+           "mid and high bands, each with its own width, plus an overall width, stereoize and bass mono. The mid is "
+           "never touched, so the mono sum stays exactly what it was.\" ;\n"
+        << "\tlv2:project " << projectUri() << " ;\n"
+        << "\tdoap:license " << licenseUri() << " ;\n"
+        << "\tdoap:maintainer [\n\t\ta foaf:Organization ;\n\t\tfoaf:name \"ZOVRA\" ;\n"
+        << "\t\tfoaf:mbox <mailto:support@zovra.audio> ;\n\t\tfoaf:homepage <https://zovra.audio> ;\n\t] ;\n"
         << "\tlv2:minorVersion 2 ;\n\tlv2:microVersion 0 ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n"
@@ -146,6 +203,7 @@ std::string plugin (const std::string& binary)
     out << " , [\n\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
         << "\t\tlv2:index " << latencyPort << " ;\n"
         << "\t\tlv2:symbol \"latency\" ;\n\t\tlv2:name \"Latency\" ;\n"
+        << "\t\trdfs:comment \"The delay the plug-in adds, in samples: always 0.\" ;\n"
         << "\t\tlv2:designation lv2:latency ;\n"
         << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
         << "\t\tunits:unit units:frame ;\n\t] .\n\n";
@@ -155,12 +213,19 @@ std::string plugin (const std::string& binary)
             << "\ta pg:" << (input ? "InputGroup" : "OutputGroup") << " , pg:StereoGroup ;\n"
             << "\tlv2:symbol \"" << (input ? "input" : "output") << "\" ;\n"
             << "\trdfs:label \"" << (input ? "Input" : "Output") << "\" .\n\n";
+    for (const auto& group : controlGroups())
+        out << groupUri (group) << "\n\ta pg:Group ;\n\tlv2:symbol " << quoted (group.symbol) << " ;\n"
+            << "\trdfs:label " << quoted (group.label) << " .\n\n";
+
+    out << projectUri() << "\n\ta doap:Project ;\n\tdoap:name \"ZOVRA Width\" ;\n"
+        << "\tdoap:homepage <https://zovra.audio> .\n\n"
+        << licenseUri() << "\n\trdfs:label \"Proprietary: all rights reserved\" .\n\n";
 
     out << uri (uiUri) << "\n"
         << "\ta ui:X11UI ;\n"
         << "\tlv2:binary " << uri (binary) << " ;\n"
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , opts:options , urid:map ;\n"
+        << "\tlv2:optionalFeature ui:touch , ui:noUserResize , opts:options , urid:map ;\n"
         << "\tlv2:extensionData ui:idleInterface .\n";
     return out.str();
 }
