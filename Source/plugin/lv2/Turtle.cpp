@@ -104,7 +104,15 @@ const std::vector<ControlGroup>& controlGroups()
     return groups;
 }
 
-std::string groupUri (const ControlGroup& group) { return uri (std::string (pluginUri) + ":group:" + group.symbol); }
+// Numbered in port order: hosts built on the framework list a plug-in's groups
+// in the order of their URIs, and their parameter indices (which their saved
+// automation names) must stay the ports' order.
+std::string groupUri (const ControlGroup& group)
+{
+    const auto& groups = controlGroups();
+    const auto number = std::to_string (1 + (&group - groups.data()));
+    return uri (std::string (pluginUri) + ":group" + number + ":" + group.symbol);
+}
 
 const ControlGroup& groupOf (wid::parameters::Id id)
 {
