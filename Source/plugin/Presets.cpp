@@ -178,13 +178,16 @@ void ProgramChange::request (int index)
     triggerAsyncUpdate();
 }
 
-void ProgramChange::parameterValueChanged (int parameterIndex, float)
+void ProgramChange::parameterValueChanged (int parameterIndex, float newValue)
 {
-    // Any thread, the audio thread too: one atomic operation.
+    // Any thread, the audio thread too: atomic operations only.
     if (applyingPreset || bank.waitingProgram.load (std::memory_order_relaxed) < 0)
         return;
     if (parameterIndex >= 0 && parameterIndex < 64)
+    {
+        editedValues[(std::size_t) parameterIndex].store (newValue);
         editedWhileWaiting.fetch_or (std::uint64_t { 1 } << parameterIndex);
+    }
 }
 
 void ProgramChange::flushOnMessageThread()
@@ -217,22 +220,29 @@ juce::ValueTree ProgramChange::withWaitingChange (juce::ValueTree state) const
 
 void ProgramChange::handleAsyncUpdate()
 {
-    int index = -1;
     {
-        // Taken before the exchange: a restore cannot slip in between it and the load.
+        // Taken before the load: a restore cannot slip in between it and the load.
         const juce::ScopedLock lock (bank.changeLock);
-        index = bank.waitingProgram.exchange (-1);
+        const int index = bank.waitingProgram.load();
         if (index < 0)
             return;
 
-        std::vector<std::pair<juce::RangedAudioParameter*, float>> later;
-        forEachMarked (bank.params.processor, editedWhileWaiting.exchange (0),
-                       [&later] (juce::RangedAudioParameter& p) { later.emplace_back (&p, p.getValue()); });
-
-        const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
-        bank.load (index);
-        for (auto [parameter, value] : later)
-            setWithGesture (*parameter, value);
+        {
+            const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+            bank.load (index);
+        }
+        // Still waiting until here, so a host's edit made while the preset went
+        // in (from its audio thread, say) is marked too, with the value it set;
+        // every later edit lands after the preset by itself.
+        // A host that asked for another program meanwhile gets it next, with
+        // the edits it made after asking.
+        int applied = index;
+        if (! bank.waitingProgram.compare_exchange_strong (applied, -1))
+            return;
+        forEachMarked (bank.params.processor, editedWhileWaiting.exchange (0), [this] (juce::RangedAudioParameter& p) {
+            const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+            setWithGesture (p, editedValues[(std::size_t) p.getParameterIndex()].load());
+        });
     }
     bank.tellHostProgramChanged();
 }

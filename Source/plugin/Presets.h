@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,9 @@ private:
     void parameterGestureChanged (int, bool) override {}
 
     Bank& bank;
-    // One bit per parameter index, set when a host changed it while a program change waited.
+    // One bit per parameter index, set when a host changed it while a program
+    // change waited or went in, and the normalised value it set.
     std::atomic<std::uint64_t> editedWhileWaiting { 0 };
+    std::array<std::atomic<float>, 64> editedValues {};
 };
 } // namespace presets

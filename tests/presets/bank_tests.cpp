@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 
 using fixture::getParam;
 using fixture::setParam;
@@ -309,4 +310,35 @@ TEST (PresetBank, HostEditsWhileAProgramChangeWaitsAreKept)
     }).join();
     desktop::runPendingMessages();
     EXPECT_FLOAT_EQ (getParam (before, "width"), 100.0f);
+}
+
+// A host edits from its own thread (its audio thread, say) while the waiting
+// program goes in on the message thread: the edit still wins over the preset.
+TEST (PresetBank, HostEditsWhileTheWaitingProgramGoesInAreKept)
+{
+    WidthProcessor p;
+    // The host's edit, made from another thread the moment the preset resets Output.
+    struct EditDuringLoad : juce::AudioProcessorParameter::Listener
+    {
+        WidthProcessor& processor;
+        bool done = false;
+        explicit EditDuringLoad (WidthProcessor& w) : processor (w) {}
+        void parameterValueChanged (int, float) override
+        {
+            if (std::exchange (done, true))
+                return;
+            std::thread ([this] { setParam (processor, "width", 150.0f); }).join();
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } host (p);
+
+    std::thread ([&p] { p.setCurrentProgram (16); }).join(); // Mix Bus: Narrow Check, Width 50 %
+    p.apvts.getParameter ("output")->addListener (&host);
+    desktop::runPendingMessages();
+    p.apvts.getParameter ("output")->removeListener (&host);
+
+    ASSERT_TRUE (host.done);
+    EXPECT_EQ (p.getCurrentProgram(), 16);
+    EXPECT_FLOAT_EQ (getParam (p, "width"), 150.0f) << "the host's edit came after the program change";
+    EXPECT_TRUE (p.bank.isEdited());
 }
