@@ -55,16 +55,17 @@ std::vector<LoopTask*>& loopTasks()
     return tasks;
 }
 
-// One pass: every message waiting, then every task. True if a task wants
-// another pass soon.
+// One pass: every task, then every message waiting, so what the tasks deliver
+// (the host's moves) is there before the editor's refresh and a waiting
+// program change run. True if a task wants another pass soon.
 bool runPass()
 {
     const MessageLoopLock lock;
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {}
     bool soon = false;
     for (auto* task : loopTasks())
         soon = task->runPass() || soon;
+    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+    {}
     return soon;
 }
 

@@ -21,8 +21,8 @@ EditsToHost::Host toldThrough (const HostUi& host)
 }
 } // namespace
 
-Window::Window (Instance& owner, const HostUi& hostUi)
-    : instance (owner), processor (owner.processor()), edits (toldThrough (hostUi))
+Window::Window (Instance& instance, const HostUi& hostUi)
+    : processor (instance.processor()), edits (toldThrough (hostUi))
 {
     const MessageLoopLock lock;
     // One editor per instance: a second window would share, and later delete, the first one's.
@@ -59,8 +59,6 @@ LV2UI_Widget Window::widget() const noexcept { return editor->getWindowHandle();
 
 void Window::idle()
 {
-    // The host's moves first, so the editor's refresh in this pass shows them.
-    instance.deliverHostChanges();
     loop.pump();
     edits.flush ([this] (std::size_t index) { return plainValue (index); });
 }

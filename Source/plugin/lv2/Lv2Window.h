@@ -44,7 +44,6 @@ private:
 
     HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
     SafeDisplay display;        // before the editor's window, after it is gone
-    Instance& instance;
     WidthProcessor& processor;
     EditsToHost edits;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
