@@ -1,7 +1,8 @@
 // Cost of the editor with the software renderer at 1x and at 2x (a Retina Mac
-// or a Linux desktop at 200 %): one refresh tick (the scope and both meters
-// repaint) and one full window repaint. The scope shows real readings: one
-// second of partly correlated noise is processed first.
+// or a Linux desktop at 200 %): one refresh tick while audio plays (the scope
+// and the meters have something new), one tick with nothing new to show, and
+// one full window repaint. One second of partly correlated noise is processed
+// first, so the scope shows real readings.
 #include "EditorInspector.h"
 #include "ProcessorSetup.h"
 
@@ -16,48 +17,93 @@ struct Window
     float scale;
     juce::Image canvas { juce::Image::ARGB, juce::roundToInt (1252.0f * scale), juce::roundToInt (600.0f * scale), true,
                          juce::SoftwareImageType() };
+    juce::AudioBuffer<float> block { 2, 512 };
+    juce::MidiBuffer midi;
+    juce::Random random { 7 };
 
     explicit Window (float physicalPixelsPerPixel) : scale (physicalPixelsPerPixel)
     {
         setup::feedNoise (processor, 1.0, 0.4f, 0.2f); // peaks near full scale, as in a mix
         editor.reset (static_cast<WidthEditor*> (processor.createEditor()));
+        paintWhole(); // as a window opens
     }
 
     // Scales a context on the canvas as the window's peer does on such a display.
     void scaleUp (juce::Graphics& g) const { g.addTransform (juce::AffineTransform::scale (scale)); }
+
+    // One tick's worth of audio (three blocks, 32 ms), so the readings move.
+    void play (float level)
+    {
+        for (int b = 0; b < 3; ++b)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                const auto shared = random.nextFloat() - 0.5f;
+                block.setSample (0, i, level * (shared + 0.4f * (random.nextFloat() - 0.5f)));
+                block.setSample (1, i, level * (shared + 0.4f * (random.nextFloat() - 0.5f)));
+            }
+            processor.processBlock (block, midi);
+        }
+    }
+
+    // Not inlined, so callgrind can count one call: --toggle-collect='*tickAndPaint*'.
+    [[gnu::noinline]] void paintWhole()
+    {
+        juce::Graphics g (canvas);
+        scaleUp (g);
+        editor->paintEntireComponent (g, true);
+    }
+
+    // What the host's window repaints after a tick: what the tick invalidated,
+    // each through its parents' transforms.
+    [[gnu::noinline]] void tickAndPaint (EditorInspector& inspect)
+    {
+        const auto repainted = inspect.tick();
+        juce::Graphics g (canvas);
+        scaleUp (g);
+        for (auto* component : repainted)
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOrigin (editor->getLocalPoint (component, juce::Point<int>()));
+            g.reduceClipRegion (component->getLocalBounds());
+            component->paintEntireComponent (g, true);
+        }
+    }
 };
 
-// What the host's window would repaint after a tick: the three components
-// that the timer invalidates, each through its parents' transforms.
 void BM_RefreshTick (benchmark::State& state)
 {
     Window window ((float) state.range (0));
     EditorInspector inspect { *window.editor };
     for (auto _ : state)
     {
-        inspect.tick();
-        juce::Graphics g (window.canvas);
-        window.scaleUp (g);
-        for (auto* component : inspect.tickRepaints())
-        {
-            juce::Graphics::ScopedSaveState save (g);
-            g.setOrigin (component->getPosition());
-            component->paintEntireComponent (g, true);
-        }
+        state.PauseTiming();
+        window.play (1.6f);
+        state.ResumeTiming();
+        window.tickAndPaint (inspect);
     }
+}
+
+// Silence after the scope and meters have settled: the tick finds nothing new.
+void BM_IdleTick (benchmark::State& state)
+{
+    Window window ((float) state.range (0));
+    EditorInspector inspect { *window.editor };
+    window.play (0.0f);
+    for (int settling = 0; settling < 2000 && ! inspect.tick().empty(); ++settling)
+        window.tickAndPaint (inspect);
+    for (auto _ : state)
+        window.tickAndPaint (inspect);
 }
 
 void BM_FullRepaint (benchmark::State& state)
 {
     Window window ((float) state.range (0));
     for (auto _ : state)
-    {
-        juce::Graphics g (window.canvas);
-        window.scaleUp (g);
-        window.editor->paintEntireComponent (g, true);
-    }
+        window.paintWhole();
 }
 } // namespace
 
 BENCHMARK (BM_RefreshTick)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleTick)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FullRepaint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

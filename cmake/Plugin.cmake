@@ -35,8 +35,11 @@ set(ZOVRA_PLUGIN_SOURCES
     Source/ui/TandemLook.cpp
     Source/ui/Knob.cpp
     Source/ui/LevelMeter.cpp
+    Source/ui/StillLayer.cpp
+    Source/ui/RackPanel.cpp
     Source/editor/WidthScope.cpp
     Source/editor/PresetBar.cpp
+    Source/editor/ZoomSetting.cpp
     Source/editor/PluginEditor.cpp)
 target_sources(ZovraWidth PRIVATE ${ZOVRA_PLUGIN_SOURCES})
 target_include_directories(ZovraWidth PRIVATE Source/plugin Source/ui Source/editor)

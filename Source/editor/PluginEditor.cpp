@@ -2,6 +2,7 @@
 
 #include "EditorColours.h"
 #include "UiKit.h"
+#include "ZoomSetting.h"
 
 #include <algorithm>
 
@@ -19,6 +20,14 @@ juce::Rectangle<int> headerBox (juce::Rectangle<int> strip, int width, int heigh
 juce::Rectangle<int> controlArea (juce::Rectangle<int> section)
 {
     return section.withTrimmedLeft (10).withTrimmedRight (10).withTrimmedTop (46).withTrimmedBottom (12);
+}
+
+// Keys go on to the host unless a value is being typed: a click on a control
+// must not keep the transport's space bar for itself.
+void leaveKeysToTheHost (juce::Component& control)
+{
+    control.setWantsKeyboardFocus (false);
+    control.setMouseClickGrabsKeyboardFocus (false);
 }
 
 void setCaption (juce::Button& button, const juce::String& caption)
@@ -53,7 +62,7 @@ WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
     setLookAndFeel (&look);
 
     presetBar = std::make_unique<presets::PresetBar> (p.bank, kAccent);
-    addAndMakeVisible (*presetBar);
+    panel.addAndMakeVisible (*presetBar);
 
     compareButton.setColour (juce::ToggleButton::tickColourId, ui::colours::compare);
     gainMatchButton.setColour (juce::ToggleButton::tickColourId, ui::colours::master);
@@ -80,9 +89,40 @@ WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
              &compareButton, &gainMatchButton, &scope, &widthKnob, &lowKnob, &midKnob, &highKnob, &lowSplitKnob,
              &highSplitKnob, &bassMonoButton, &belowKnob, &stereoizeKnob, &monoButton, &mixKnob, &outputKnob,
              &inMeter, &outMeter })
-        addAndMakeVisible (child);
+        panel.addAndMakeVisible (child);
 
-    setSize (1252, 600);
+    // Controls at rest are copied from the panel's still layer and redrawn there
+    // only when they change; the scope and meters keep their still parts there.
+    // In the order they lie on the panel.
+    for (auto* control : std::initializer_list<juce::Component*> { presetBar.get(), &compareButton, &gainMatchButton })
+        panel.still.holdWhole (*control);
+    scope.holdStillPartIn (panel.still);
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &widthKnob, &lowKnob, &midKnob, &highKnob, &lowSplitKnob, &highSplitKnob, &bassMonoButton, &belowKnob,
+             &stereoizeKnob, &monoButton, &mixKnob, &outputKnob })
+        panel.still.holdWhole (*control);
+    inMeter.holdStillPartIn (panel.still);
+    outMeter.holdStillPartIn (panel.still);
+
+    for (auto* control : std::initializer_list<juce::Component*> {
+             presetBar.get(), &compareButton, &gainMatchButton, &bassMonoButton, &monoButton, &widthKnob.slider,
+             &lowKnob.slider, &midKnob.slider, &highKnob.slider, &lowSplitKnob.slider, &highSplitKnob.slider,
+             &belowKnob.slider, &stereoizeKnob.slider, &mixKnob.slider, &outputKnob.slider })
+        leaveKeysToTheHost (*control);
+
+    panel.onContextMenu = [this] { showContextMenu(); };
+    panel.setSize (panelWidth, panelHeight);
+    addAndMakeVisible (panel);
+    layOut();
+
+    // The host may resize the window, keeping its shape, between 75 and 200 %.
+    setResizable (true, false);
+    setResizeLimits (juce::roundToInt (panelWidth * zoom::smallest), juce::roundToInt (panelHeight * zoom::smallest),
+                     juce::roundToInt (panelWidth * zoom::largest), juce::roundToInt (panelHeight * zoom::largest));
+    getConstrainer()->setFixedAspectRatio ((double) panelWidth / (double) panelHeight);
+
+    rememberedZoom = zoom::load();
+    setSize (juce::roundToInt (panelWidth * rememberedZoom), juce::roundToInt (panelHeight * rememberedZoom));
     startTimer (33);
 }
 
@@ -92,18 +132,60 @@ WidthEditor::~WidthEditor()
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
     setLookAndFeel (nullptr);
+
+    // A zoom the host chose by resizing is kept too, once the window closes.
+    if (std::abs (zoom() - rememberedZoom) > 0.001f)
+        zoom::save (zoom());
+}
+
+float WidthEditor::zoom() const noexcept
+{
+    return zoom::limited (std::min ((float) getWidth() / (float) panelWidth, (float) getHeight() / (float) panelHeight));
+}
+
+void WidthEditor::setZoom (float newZoom)
+{
+    newZoom = zoom::limited (newZoom);
+    setSize (juce::roundToInt (panelWidth * newZoom), juce::roundToInt (panelHeight * newZoom));
+    if (zoom::save (newZoom))
+        rememberedZoom = newZoom;
+}
+
+void WidthEditor::showContextMenu()
+{
+    juce::PopupMenu sizes;
+    for (const auto percent : zoom::steps)
+    {
+        const auto step = (float) percent / 100.0f;
+        sizes.addItem (juce::String (percent) + "%", true, std::abs (zoom() - step) < 0.005f,
+                       [safe = juce::Component::SafePointer<WidthEditor> (this), step] {
+                           if (safe != nullptr)
+                               safe->setZoom (step);
+                       });
+    }
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Zoom", sizes);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel).withMousePosition());
 }
 
 void WidthEditor::resized()
 {
-    auto header = juce::Rectangle<int> (66, 0, std::max (getWidth() - 132, 0), 68);
+    // The panel keeps its size and is scaled to the window as a whole.
+    const auto z = zoom();
+    panel.setTransform (juce::exactlyEqual (z, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (z));
+}
+
+void WidthEditor::layOut()
+{
+    const int W = panel.getWidth(), H = panel.getHeight();
+    auto header = juce::Rectangle<int> (66, 0, std::max (W - 132, 0), 68);
     gainMatchButton.setBounds (headerBox (header.removeFromRight (170), 170, 30));
     header.removeFromRight (8);
     compareButton.setBounds (headerBox (header.removeFromRight (160), 160, 30));
     header.removeFromRight (16);
     presetBar->setBounds (headerBox (header.removeFromRight (250), 250, 38));
 
-    auto body = juce::Rectangle<int>::leftTopRightBottom (56, 74, getWidth() - 56, getHeight() - 18);
+    auto body = juce::Rectangle<int>::leftTopRightBottom (56, 74, W - 56, H - 18);
     imageSection = body.removeFromLeft (470);
     body.removeFromLeft (12);
     widthSection = body.removeFromTop (body.getHeight() / 2 + 10);
@@ -148,14 +230,29 @@ void WidthEditor::resized()
     outputKnob.setBounds (master);
 }
 
-void WidthEditor::timerCallback()
-{
-    scope.repaint();
+void WidthEditor::timerCallback() { refresh(); }
 
-    inMeter.levelDb = meterLevel (inMeter.levelDb, readings.inputLevelDb.load (std::memory_order_relaxed));
-    inMeter.repaint();
-    outMeter.levelDb = meterLevel (outMeter.levelDb, readings.outputLevelDb.load (std::memory_order_relaxed));
-    outMeter.repaint();
+// The scope and meters repaint only when they would show something new, so a
+// window with nothing moving costs next to nothing.
+WidthEditor::Refreshed WidthEditor::refresh()
+{
+    Refreshed done;
+    if (scope.hasNewToShow())
+    {
+        scope.repaint();
+        done.scope = true;
+    }
+
+    if (inMeter.showLevel (meterLevel (inMeter.levelDb, readings.inputLevelDb.load (std::memory_order_relaxed))))
+    {
+        inMeter.repaint();
+        done.inMeter = true;
+    }
+    if (outMeter.showLevel (meterLevel (outMeter.levelDb, readings.outputLevelDb.load (std::memory_order_relaxed))))
+    {
+        outMeter.repaint();
+        done.outMeter = true;
+    }
 
     setCaption (compareButton, compareButton.getToggleState() ? "HEARING DRY" : "COMPARE");
 
@@ -175,11 +272,19 @@ void WidthEditor::timerCallback()
         belowKnob.setAlpha (belowAlpha);
 
     setCaption (monoButton, monoButton.getToggleState() ? "IN MONO" : "MONO");
+    return done;
 }
 
 void WidthEditor::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds();
+    // Only a sliver the zoomed panel may leave uncovered at the window's edge.
+    g.excludeClipRegion (panel.getBoundsInParent().reduced (1));
+    g.fillAll (juce::Colours::black);
+}
+
+void WidthEditor::paintPanel (juce::Graphics& g)
+{
+    const auto bounds = panel.getLocalBounds();
     ui::paintRack (g, bounds);
     ui::paintHeader (g, bounds, "WIDTH", "stereo imager");
     ui::paintSection (g, imageSection, "IMAGE", "mono-safe: the centre is never changed", kAccent);

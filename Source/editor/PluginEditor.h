@@ -4,6 +4,7 @@
 #include "LevelMeter.h"
 #include "PluginProcessor.h"
 #include "PresetBar.h"
+#include "RackPanel.h"
 #include "TandemLook.h"
 #include "WidthScope.h"
 
@@ -11,20 +12,40 @@
 
 #include <memory>
 
-// The plug-in window: a fixed 1252 x 600 rack panel. Controls are bound to the
-// processor's parameter tree; meters, captions and the scope follow the
-// readings (the processor's own, from createEditor) on a 33 ms timer.
+// The plug-in window: a 1252 x 600 rack panel, zoomed from 75 to 200 %. Controls
+// are bound to the processor's parameter tree; meters, captions and the scope
+// follow the readings (the processor's own, from createEditor) on a 33 ms timer.
+// What does not move is drawn once per scale and copied after.
 class WidthEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     WidthEditor (WidthProcessor&, const Readings&);
     ~WidthEditor() override;
 
+    static constexpr int panelWidth = 1252;
+    static constexpr int panelHeight = 600;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The panel's size on screen over its size as laid out.
+    float zoom() const noexcept;
+    // Resizes the window to a zoom (held in 75 to 200 %) and remembers it for new windows.
+    void setZoom (float zoom);
+
 private:
     void timerCallback() override;
+
+    // What a tick repainted.
+    struct Refreshed
+    {
+        bool scope = false, inMeter = false, outMeter = false;
+    };
+    Refreshed refresh();
+
+    void layOut();
+    void paintPanel (juce::Graphics&);
+    void showContextMenu();
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
@@ -32,6 +53,8 @@ private:
     const Readings& readings;
     ui::TandemLook look;
     juce::TooltipWindow tooltips { this, 600 };
+    ui::RackPanel panel { [this] (juce::Graphics& g) { paintPanel (g); } };
+    float rememberedZoom = 1.0f;
 
     juce::ToggleButton compareButton { "COMPARE" };
     juce::ToggleButton gainMatchButton { "GAIN MATCH" };

@@ -2,11 +2,13 @@
 
 #include "EditorColours.h"
 #include "PluginParameters.h"
+#include "StillLayer.h"
 #include "UiKit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -22,10 +24,21 @@ constexpr float kInset = 14.0f, kTop = 12.0f;
 constexpr float kDot = 1.8f;
 
 // A garbage reading leaves the shown value where it was instead of poisoning it.
-void ease (float& shown, float target, float amount) noexcept
+float eased (float shown, float target, float amount) noexcept
 {
-    if (std::isfinite (target))
-        shown += (target - shown) * amount;
+    return std::isfinite (target) ? shown + (target - shown) * amount : shown;
+}
+
+void ease (float& shown, float target, float amount) noexcept { shown = eased (shown, target, amount); }
+
+bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof a) == 0; }
+
+bool moves (float shown, float next) noexcept { return ! sameBits (shown, next); }
+
+int wrappedWrite (const Readings& readings) noexcept
+{
+    constexpr int n = Readings::scopeSize;
+    return ((readings.scopeWrite.load (std::memory_order_relaxed) % n) + n) % n;
 }
 } // namespace
 
@@ -106,18 +119,103 @@ juce::String WidthScope::correlationText (float correlation)
     return juce::String (text);
 }
 
+void WidthScope::holdStillPartIn (ui::StillLayer& stillLayer)
+{
+    layer = &stillLayer;
+    layer->holdStillPart (*this, [this] (juce::Graphics& g) {
+        paintStill (g, layoutFor ((float) getWidth(), (float) getHeight()));
+    });
+    setOpaque (true);
+}
+
+void WidthScope::resized()
+{
+    if (layer != nullptr)
+        layer->invalidate (*this);
+}
+
+float WidthScope::nextScale (float peak) const noexcept
+{
+    // Fast attack, slow release, so a transient does not collapse the cloud for long.
+    const float target = juce::jlimit (0.02f, 4.0f, peak);
+    return eased (scale, target, firstPaint ? 1.0f : (target > scale ? 0.35f : 0.06f));
+}
+
+float WidthScope::bandTarget (size_t band) const noexcept
+{
+    // The bars show the side after the width stages, so a band at 0 % reads empty.
+    const float overall = std::max (widths.overall->load (std::memory_order_relaxed), 0.0f) * 0.01f;
+    const float width = std::max (widths.bands[band]->load (std::memory_order_relaxed), 0.0f) * 0.01f;
+    const float gainDb = 20.0f * std::log10 (width * overall + 0.000001f);
+    return juce::jlimit (-80.0f, 6.0f, readings.bandSideDb[band].load (std::memory_order_relaxed) + gainDb);
+}
+
+bool WidthScope::hasNewToShow() const noexcept
+{
+    if (firstPaint || wrappedWrite (readings) != tracedWrite)
+        return true;
+
+    float peak = 0.0001f;
+    for (size_t i = 0; i < (size_t) Readings::scopeSize; ++i)
+    {
+        const float mid = readings.scopeMid[i].load (std::memory_order_relaxed);
+        const float side = readings.scopeSide[i].load (std::memory_order_relaxed);
+        if (! sameBits (mid, tracedMid[i]) || ! sameBits (side, tracedSide[i]))
+            return true;
+        peak = std::max (peak, std::abs (mid) + std::abs (side));
+    }
+
+    if (moves (scale, nextScale (peak))
+        || moves (shownWidth, eased (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), 0.25f))
+        || moves (shownCorrelation,
+                  eased (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), 0.2f)))
+        return true;
+
+    for (size_t i = 0; i < 3; ++i)
+        if (moves (shownBandDb[i], eased (shownBandDb[i], bandTarget (i), 0.3f)))
+            return true;
+    return false;
+}
+
 void WidthScope::paint (juce::Graphics& g)
 {
     const auto l = layoutFor ((float) getWidth(), (float) getHeight());
 
-    ui::paintScreen (g, getLocalBounds());
-    paintGraticule (g, l);
+    if (layer != nullptr)
+        layer->paintStillPart (g, *this);
+    else
+        paintStill (g, l);
+
     paintTrace (g, l);
     paintReadout (g, l);
     paintMono (g, l);
     paintBands (g, l);
 
     firstPaint = false;
+}
+
+void WidthScope::paintStill (juce::Graphics& g, const Layout& l) const
+{
+    ui::paintScreen (g, getLocalBounds());
+    paintGraticule (g, l);
+
+    g.setColour (ui::colours::dim);
+    g.setFont (ui::uiFont (10.0f, true));
+    g.drawText (kSideMid, l.readoutCaption, juce::Justification::centredLeft, true);
+    g.drawText (kMonoCompatibility, l.monoLabels, juce::Justification::centredLeft, true);
+    g.setColour (ui::colours::track);
+    g.fillRoundedRectangle (l.monoBar, 4.0f);
+
+    g.setColour (ui::colours::dim);
+    g.drawText (kSideByBand, l.bandTitle, juce::Justification::centred, true);
+    g.setFont (ui::uiFont (9.0f, true));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        g.setColour (ui::colours::track);
+        g.fillRoundedRectangle (l.bandBars[i], 3.0f);
+        g.setColour (ui::colours::dim);
+        g.drawText (kBandNames[i], l.bandNames[i], juce::Justification::centred, true);
+    }
 }
 
 void WidthScope::paintGraticule (juce::Graphics& g, const Layout& l) const
@@ -149,28 +247,25 @@ void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
 {
     constexpr int n = Readings::scopeSize;
 
-    // One copy per paint, on the stack: the audio thread keeps writing meanwhile.
-    const int write = ((readings.scopeWrite.load (std::memory_order_relaxed) % n) + n) % n;
-    std::array<float, n> mid, side;
+    // One copy per paint: the audio thread keeps writing meanwhile.
+    const int write = wrappedWrite (readings);
     float peak = 0.0001f;
     for (size_t i = 0; i < (size_t) n; ++i)
     {
-        mid[i] = readings.scopeMid[i].load (std::memory_order_relaxed);
-        side[i] = readings.scopeSide[i].load (std::memory_order_relaxed);
-        peak = std::max (peak, std::abs (mid[i]) + std::abs (side[i]));
+        tracedMid[i] = readings.scopeMid[i].load (std::memory_order_relaxed);
+        tracedSide[i] = readings.scopeSide[i].load (std::memory_order_relaxed);
+        peak = std::max (peak, std::abs (tracedMid[i]) + std::abs (tracedSide[i]));
     }
-
-    // Fast attack, slow release, so a transient does not collapse the cloud for long.
-    const float target = juce::jlimit (0.02f, 4.0f, peak);
-    ease (scale, target, firstPaint ? 1.0f : (target > scale ? 0.35f : 0.06f));
+    tracedWrite = write;
+    scale = nextScale (peak);
 
     const float r = l.radius;
     const float k = r / scale;
     for (int i = 0; i < n; ++i)
     {
         const auto at = (size_t) ((write + i) % n);
-        const float dx = juce::jlimit (-r, r, side[at] * k);
-        const float dy = juce::jlimit (-r, r, mid[at] * k);
+        const float dx = juce::jlimit (-r, r, tracedSide[at] * k);
+        const float dy = juce::jlimit (-r, r, tracedMid[at] * k);
         if (! (std::isfinite (dx) && std::isfinite (dy)))
             continue;
 
@@ -183,10 +278,6 @@ void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
 void WidthScope::paintReadout (juce::Graphics& g, const Layout& l)
 {
     ease (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.25f);
-
-    g.setColour (ui::colours::dim);
-    g.setFont (ui::uiFont (10.0f, true));
-    g.drawText (kSideMid, l.readoutCaption, juce::Justification::centredLeft, true);
 
     g.setColour (kAccent);
     g.setFont (ui::uiFont (18.0f, true));
@@ -201,20 +292,16 @@ void WidthScope::paintMono (juce::Graphics& g, const Layout& l)
     const auto colour = correlationColour (c);
 
     g.setFont (ui::uiFont (10.0f, true));
-    g.setColour (ui::colours::dim);
-    g.drawText (kMonoCompatibility, l.monoLabels, juce::Justification::centredLeft, true);
     g.setColour (colour);
     g.drawText (correlationText (c), l.monoLabels, juce::Justification::centredRight, true);
 
     const auto bar = l.monoBar;
-    g.setColour (ui::colours::track);
-    g.fillRoundedRectangle (bar, 4.0f);
-
     const float xc = bar.getX() + bar.getWidth() * 0.5f;
     const float xv = bar.getX() + (juce::jlimit (-1.0f, 1.0f, c) + 1.0f) * bar.getWidth() * 0.5f;
     g.setColour (colour.withAlpha ((juce::uint8) 0xd9));
     g.fillRoundedRectangle (std::min (xc, xv), bar.getY(), std::abs (xv - xc) + 1.0f, bar.getHeight(), 3.0f);
 
+    // The centre mark and the scale go over the fill.
     const auto mark = ui::colours::dim.withAlpha ((juce::uint8) 0xb2);
     g.setColour (mark);
     g.fillRect (juce::Rectangle<float> ((float) (int) xc, bar.getY() - 2.0f, 1.0f, bar.getHeight() + 4.0f));
@@ -226,35 +313,16 @@ void WidthScope::paintMono (juce::Graphics& g, const Layout& l)
 
 void WidthScope::paintBands (juce::Graphics& g, const Layout& l)
 {
-    g.setColour (ui::colours::dim);
-    g.setFont (ui::uiFont (10.0f, true));
-    g.drawText (kSideByBand, l.bandTitle, juce::Justification::centred, true);
-
-    // The bars show the side after the width stages, so a band at 0 % reads empty.
-    const float overall = std::max (widths.overall->load (std::memory_order_relaxed), 0.0f) * 0.01f;
-    const auto nameFont = ui::uiFont (9.0f, true);
-
     for (size_t i = 0; i < 3; ++i)
     {
-        const auto bar = l.bandBars[i];
-        g.setColour (ui::colours::track);
-        g.fillRoundedRectangle (bar, 3.0f);
-
-        const float band = std::max (widths.bands[i]->load (std::memory_order_relaxed), 0.0f) * 0.01f;
-        const float gainDb = 20.0f * std::log10 (band * overall + 0.000001f);
-        const float target =
-            juce::jlimit (-80.0f, 6.0f, readings.bandSideDb[i].load (std::memory_order_relaxed) + gainDb);
-        ease (shownBandDb[i], target, firstPaint ? 1.0f : 0.3f);
+        ease (shownBandDb[i], bandTarget (i), firstPaint ? 1.0f : 0.3f);
 
         const float fill = juce::jlimit (0.0f, 1.0f, (shownBandDb[i] + 60.0f) / 60.0f);
         if (fill > 0.0f)
         {
+            const auto bar = l.bandBars[i];
             g.setColour (kBand.withAlpha ((juce::uint8) 0xd9));
             g.fillRoundedRectangle (bar.withTop (bar.getY() + (1.0f - fill) * bar.getHeight()), 3.0f);
         }
-
-        g.setColour (ui::colours::dim);
-        g.setFont (nameFont);
-        g.drawText (kBandNames[i], l.bandNames[i], juce::Justification::centred, true);
     }
 }

@@ -15,6 +15,11 @@ namespace juce
 class AudioProcessorValueTreeState;
 }
 
+namespace ui
+{
+class StillLayer;
+}
+
 class WidthScope : public juce::Component
 {
 public:
@@ -32,6 +37,16 @@ public:
     ~WidthScope() override;
 
     void paint (juce::Graphics& g) override;
+
+    void resized() override;
+
+    // Keeps the screen, graticule, captions and troughs in the panel's still
+    // layer; each paint then draws only what moves.
+    void holdStillPartIn (ui::StillLayer& layer);
+
+    // False when a paint now would draw the same pixels as the last one: the
+    // trace is unchanged and every shown value has settled on its reading.
+    bool hasNewToShow() const noexcept;
 
     // Where everything goes for a given size; paint derives it anew each time.
     struct Layout
@@ -76,11 +91,18 @@ public:
     static juce::String correlationText (float correlation);
 
 private:
+    // What does not move: drawn first, or cached. None of it overlaps what moves
+    // except the graticule, which the trace covers as it always did.
+    void paintStill (juce::Graphics& g, const Layout& l) const;
     void paintGraticule (juce::Graphics& g, const Layout& l) const;
     void paintTrace (juce::Graphics& g, const Layout& l);
     void paintReadout (juce::Graphics& g, const Layout& l);
     void paintMono (juce::Graphics& g, const Layout& l);
     void paintBands (juce::Graphics& g, const Layout& l);
+
+    // The next shown values, as the next paint would ease them.
+    float nextScale (float peak) const noexcept;
+    float bandTarget (size_t band) const noexcept;
 
     const Readings& readings;
     const Widths widths;
@@ -89,6 +111,12 @@ private:
     float shownWidth = 0.0f;
     bool firstPaint = true;
     std::array<float, 3> shownBandDb { -80.0f, -80.0f, -80.0f };
+
+    // The ring as the last paint copied it, oldest first from tracedWrite.
+    std::array<float, Readings::scopeSize> tracedMid {}, tracedSide {};
+    int tracedWrite = 0;
+
+    ui::StillLayer* layer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthScope)
 };

@@ -1,5 +1,6 @@
 #include "LevelMeter.h"
 
+#include "StillLayer.h"
 #include "UiKit.h"
 
 #include <utility>
@@ -19,38 +20,96 @@ juce::Colour unlit (juce::Colour c)
     return juce::Colour ((juce::uint8) (c.getRed() / 4), (juce::uint8) (c.getGreen() / 4),
                          (juce::uint8) (c.getBlue() / 4), (juce::uint8) 0x8c);
 }
+
+struct Geometry
+{
+    float captionWidth, barX, barY, barWidth, barHeight;
+    int segments;
+    float segmentWidth;
+
+    Geometry (float W, float H)
+    {
+        captionWidth = juce::jmin (W, 28.0f);
+        barWidth = W - captionWidth;
+        barHeight = juce::jmin (9.0f, H);
+        barX = captionWidth;
+        barY = (H - barHeight) / 2.0f;
+        segments = juce::jmax (8, (int) (barWidth / 6.0f));
+        segmentWidth = barWidth / (float) segments;
+    }
+
+    // Each segment is judged at its centre.
+    float levelOf (int segment) const { return ((float) segment + 0.5f) * 66.0f / (float) segments - 60.0f; }
+};
 } // namespace
 
 LevelMeter::LevelMeter (juce::String captionText) : caption (std::move (captionText)) {}
 
 LevelMeter::~LevelMeter() = default;
 
+void LevelMeter::holdStillPartIn (StillLayer& stillLayer)
+{
+    layer = &stillLayer;
+    layer->holdStillPart (*this, [this] (juce::Graphics& g) { paintStill (g); });
+    setOpaque (true);
+}
+
+void LevelMeter::resized()
+{
+    if (layer != nullptr)
+        layer->invalidate (*this);
+}
+
+int LevelMeter::litSegments (float width, float db) noexcept
+{
+    const Geometry geometry (width, 0.0f);
+    int lit = 0;
+    for (int i = 0; i < geometry.segments; ++i)
+        if (db >= geometry.levelOf (i)) // NaN compares false and stays dark
+            ++lit;
+    return lit;
+}
+
+bool LevelMeter::showLevel (float db)
+{
+    const auto before = litSegments ((float) getWidth(), levelDb);
+    levelDb = db;
+    return litSegments ((float) getWidth(), levelDb) != before;
+}
+
 void LevelMeter::paint (juce::Graphics& g)
 {
-    const float W = (float) getWidth();
+    if (layer != nullptr)
+        layer->paintStillPart (g, *this);
+    else
+        paintStill (g);
+    paintSegments (g);
+}
+
+// The caption does not reach the bar, so it may go down before the segments.
+void LevelMeter::paintStill (juce::Graphics& g) const
+{
     const float H = (float) getHeight();
-    const float cw = juce::jmin (W, 28.0f);
-    const float bw = W - cw;
-    const float bh = juce::jmin (9.0f, H);
-    const float bx = cw;
-    const float by = (H - bh) / 2.0f;
+    const Geometry m ((float) getWidth(), H);
 
     g.setColour (trough);
-    g.fillRoundedRectangle (bx - 1.0f, by - 1.0f, juce::jmax (bw + 2.0f, 0.0f), juce::jmax (bh + 2.0f, 0.0f), 2.0f);
+    g.fillRoundedRectangle (m.barX - 1.0f, m.barY - 1.0f, juce::jmax (m.barWidth + 2.0f, 0.0f),
+                            juce::jmax (m.barHeight + 2.0f, 0.0f), 2.0f);
 
-    const int n = juce::jmax (8, (int) (bw / 6.0f));
-    const float sw = bw / (float) n;
+    plateText (g, caption, { 0.0f, 0.0f, m.captionWidth, H }, juce::Justification::centredLeft,
+               engraved (9.5f, true, 0.12f), plateInkDim());
+}
 
-    for (int i = 0; i < n; ++i)
+void LevelMeter::paintSegments (juce::Graphics& g) const
+{
+    const Geometry m ((float) getWidth(), (float) getHeight());
+    for (int i = 0; i < m.segments; ++i)
     {
-        // Each segment is judged at its centre; NaN compares false and stays dark.
-        const float db = ((float) i + 0.5f) * 66.0f / (float) n - 60.0f;
+        const float db = m.levelOf (i);
         const auto colour = db > -0.5f ? red : (db > -6.0f ? amber : green);
         g.setColour (levelDb >= db ? colour : unlit (colour));
-        g.fillRect (bx + (float) i * sw + 0.8f, by + 1.0f, juce::jmax (0.0f, sw - 1.6f), juce::jmax (0.0f, bh - 2.0f));
+        g.fillRect (m.barX + (float) i * m.segmentWidth + 0.8f, m.barY + 1.0f,
+                    juce::jmax (0.0f, m.segmentWidth - 1.6f), juce::jmax (0.0f, m.barHeight - 2.0f));
     }
-
-    plateText (g, caption, { 0.0f, 0.0f, cw, H }, juce::Justification::centredLeft, engraved (9.5f, true, 0.12f),
-               plateInkDim());
 }
 } // namespace ui

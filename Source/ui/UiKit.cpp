@@ -16,6 +16,12 @@ ui::RackSkin& skinStore()
     return store;
 }
 
+int& skinChanges()
+{
+    static int changes = 0;
+    return changes;
+}
+
 juce::Colour withAlpha (juce::Colour colour, juce::uint8 alpha)
 {
     return colour.withAlpha (alpha);
@@ -109,7 +115,20 @@ void rackSlot (juce::Graphics& g, juce::Point<float> centre)
 
 namespace ui
 {
-void setSkin (const RackSkin& newSkin) { skinStore() = newSkin; }
+void setSkin (const RackSkin& newSkin)
+{
+    auto& current = skinStore();
+    const auto same = current.ink == newSkin.ink && current.inkDim == newSkin.inkDim
+                      && current.headerTitle == newSkin.headerTitle && current.scopeTint == newSkin.scopeTint
+                      && current.pointer == newSkin.pointer;
+    if (! same)
+    {
+        current = newSkin;
+        ++skinChanges();
+    }
+}
+
+int skinVersion() { return skinChanges(); }
 const RackSkin& skin() { return skinStore(); }
 
 juce::Colour plateInk() { return skinStore().ink; }

@@ -42,6 +42,8 @@ struct RackSkin
 
 void setSkin (const RackSkin& skin);
 const RackSkin& skin();
+// Counts changes of the skin, so pictures drawn in an older one are redrawn.
+int skinVersion();
 
 juce::Colour plateInk();
 juce::Colour plateInkDim();

@@ -1,8 +1,20 @@
 #include "EditorInspector.h"
 
-void EditorInspector::tick() { e.timerCallback(); }
+std::vector<juce::Component*> EditorInspector::tick()
+{
+    const auto done = e.refresh();
+    std::vector<juce::Component*> repainted;
+    if (done.scope)
+        repainted.push_back (&e.scope);
+    if (done.inMeter)
+        repainted.push_back (&e.inMeter);
+    if (done.outMeter)
+        repainted.push_back (&e.outMeter);
+    return repainted;
+}
 
-std::vector<juce::Component*> EditorInspector::tickRepaints() { return { &e.scope, &e.inMeter, &e.outMeter }; }
+ui::RackPanel& EditorInspector::panel() { return e.panel; }
+WidthScope& EditorInspector::scope() { return e.scope; }
 
 ui::LevelMeter& EditorInspector::inMeter() { return e.inMeter; }
 ui::LevelMeter& EditorInspector::outMeter() { return e.outMeter; }

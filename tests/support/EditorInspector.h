@@ -11,10 +11,12 @@ struct EditorInspector
 {
     WidthEditor& e;
 
-    // One refresh tick, as the editor's timer runs it.
-    void tick();
-    // What a tick repaints: the scope and both meters.
-    std::vector<juce::Component*> tickRepaints();
+    // One refresh tick, as the editor's timer runs it; returns what it repainted
+    // of the scope and the meters.
+    std::vector<juce::Component*> tick();
+
+    ui::RackPanel& panel();
+    WidthScope& scope();
 
     ui::LevelMeter& inMeter();
     ui::LevelMeter& outMeter();
