@@ -46,7 +46,10 @@ struct Window
         }
     }
 
-    // Not inlined, so callgrind can count one call: --toggle-collect='*tickAndPaint*'.
+    // Not inlined, so callgrind can count one call: --toggle-collect='*Window::repaintWhole*'
+    // (the first paint, which draws the still layer, is the window opening).
+    [[gnu::noinline]] void repaintWhole() { paintWhole(); }
+
     [[gnu::noinline]] void paintWhole()
     {
         juce::Graphics g (canvas);
@@ -100,7 +103,7 @@ void BM_FullRepaint (benchmark::State& state)
 {
     Window window ((float) state.range (0));
     for (auto _ : state)
-        window.paintWhole();
+        window.repaintWhole();
 }
 } // namespace
 

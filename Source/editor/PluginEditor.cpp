@@ -134,7 +134,7 @@ WidthEditor::~WidthEditor()
     setLookAndFeel (nullptr);
 
     // A zoom the host chose by resizing is kept too, once the window closes.
-    if (std::abs (zoom() - rememberedZoom) > 0.001f)
+    if (resizedOnScreen && std::abs (zoom() - rememberedZoom) > 0.001f)
         zoom::save (zoom());
 }
 
@@ -151,7 +151,7 @@ void WidthEditor::setZoom (float newZoom)
         rememberedZoom = newZoom;
 }
 
-void WidthEditor::showContextMenu()
+juce::PopupMenu WidthEditor::contextMenu()
 {
     juce::PopupMenu sizes;
     for (const auto percent : zoom::steps)
@@ -165,13 +165,19 @@ void WidthEditor::showContextMenu()
     }
     juce::PopupMenu menu;
     menu.addSubMenu ("Zoom", sizes);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel).withMousePosition());
+    return menu;
+}
+
+void WidthEditor::showContextMenu()
+{
+    contextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&panel).withMousePosition());
 }
 
 void WidthEditor::resized()
 {
     // The panel keeps its size and is scaled to the window as a whole.
     const auto z = zoom();
+    resizedOnScreen = resizedOnScreen || getPeer() != nullptr;
     panel.setTransform (juce::exactlyEqual (z, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (z));
 }
 

@@ -45,6 +45,8 @@ private:
 
     void layOut();
     void paintPanel (juce::Graphics&);
+    // A right click on the panel: the "Zoom" submenu, the current zoom ticked.
+    juce::PopupMenu contextMenu();
     void showContextMenu();
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -55,6 +57,7 @@ private:
     juce::TooltipWindow tooltips { this, 600 };
     ui::RackPanel panel { [this] (juce::Graphics& g) { paintPanel (g); } };
     float rememberedZoom = 1.0f;
+    bool resizedOnScreen = false; // only a window someone sees changes what is remembered
 
     juce::ToggleButton compareButton { "COMPARE" };
     juce::ToggleButton gainMatchButton { "GAIN MATCH" };

@@ -15,6 +15,8 @@ std::vector<juce::Component*> EditorInspector::tick()
 
 ui::RackPanel& EditorInspector::panel() { return e.panel; }
 WidthScope& EditorInspector::scope() { return e.scope; }
+ui::Knob& EditorInspector::width() { return e.widthKnob; }
+juce::PopupMenu EditorInspector::contextMenu() { return e.contextMenu(); }
 
 ui::LevelMeter& EditorInspector::inMeter() { return e.inMeter; }
 ui::LevelMeter& EditorInspector::outMeter() { return e.outMeter; }

@@ -17,6 +17,8 @@ struct EditorInspector
 
     ui::RackPanel& panel();
     WidthScope& scope();
+    ui::Knob& width();
+    juce::PopupMenu contextMenu();
 
     ui::LevelMeter& inMeter();
     ui::LevelMeter& outMeter();

@@ -22,12 +22,14 @@ struct Editor
 using desktop::settle;
 } // namespace
 
-TEST (Editor, LayoutAtTheFixedSize)
+TEST (Editor, LayoutAtTheDefaultZoom)
 {
     Editor ed;
     EXPECT_EQ (ed.editor->getWidth(), 1252);
     EXPECT_EQ (ed.editor->getHeight(), 600);
-    EXPECT_FALSE (ed.editor->isResizable());
+    EXPECT_TRUE (ed.editor->isResizable());
+    EXPECT_EQ (ed.inspect.panel().getBounds(), juce::Rectangle<int> (0, 0, 1252, 600));
+    EXPECT_FALSE (ed.inspect.panel().isTransformed());
 
     const std::map<juce::String, juce::Rectangle<int>> expected {
         { "presetBar", { 582, 19, 250, 38 } },      { "compareButton", { 848, 23, 160, 30 } },
@@ -51,17 +53,24 @@ TEST (Editor, LayoutAtTheFixedSize)
 TEST (Editor, ChildrenInOrderWithThePresetBarFirst)
 {
     Editor ed;
-    // The tooltip window joins first but stays on top, invisible until a tip shows.
-    ASSERT_EQ (ed.editor->getNumChildComponents(), 19);
-    EXPECT_NE (dynamic_cast<juce::TooltipWindow*> (ed.editor->getChildComponent (18)), nullptr);
-    EXPECT_EQ (ed.editor->getChildComponent (0), &ed.inspect.presetBar());
-    EXPECT_EQ (ed.editor->getChildComponent (1), &ed.inspect.compare());
-    EXPECT_EQ (ed.editor->getChildComponent (2), &ed.inspect.gainMatch());
-    EXPECT_EQ (ed.editor->getChildComponent (16), &ed.inspect.inMeter());
-    EXPECT_EQ (ed.editor->getChildComponent (17), &ed.inspect.outMeter());
-    for (auto* child : ed.editor->getChildren())
+    // The panel holds the controls; the tooltip window joins the editor first
+    // but stays on top, invisible until a tip shows.
+    ASSERT_EQ (ed.editor->getNumChildComponents(), 2);
+    EXPECT_NE (dynamic_cast<juce::TooltipWindow*> (ed.editor->getChildComponent (1)), nullptr);
+    EXPECT_EQ (ed.editor->getChildComponent (0), &ed.inspect.panel());
+    EXPECT_FALSE (ed.editor->getChildComponent (1)->isVisible());
+
+    auto& panel = ed.inspect.panel();
+    ASSERT_EQ (panel.getNumChildComponents(), 18);
+    EXPECT_EQ (panel.getChildComponent (0), &ed.inspect.presetBar());
+    EXPECT_EQ (panel.getChildComponent (1), &ed.inspect.compare());
+    EXPECT_EQ (panel.getChildComponent (2), &ed.inspect.gainMatch());
+    EXPECT_EQ (panel.getChildComponent (3), &ed.inspect.scope());
+    EXPECT_EQ (panel.getChildComponent (16), &ed.inspect.inMeter());
+    EXPECT_EQ (panel.getChildComponent (17), &ed.inspect.outMeter());
+    for (auto* child : panel.getChildren())
     {
-        EXPECT_EQ (child->isVisible(), dynamic_cast<juce::TooltipWindow*> (child) == nullptr);
+        EXPECT_TRUE (child->isVisible());
         EXPECT_EQ (&child->getLookAndFeel(), &ed.editor->getLookAndFeel());
     }
     EXPECT_NE (dynamic_cast<ui::TandemLook*> (&ed.editor->getLookAndFeel()), nullptr);
@@ -92,7 +101,7 @@ TEST (Editor, TooltipsWhereListedAndNowhereElse)
         EXPECT_EQ (tip, expected.at (name)) << name;
 
     // Meters and scope carry no tooltip of their own.
-    for (auto* child : ed.editor->getChildren())
+    for (auto* child : ed.inspect.panel().getChildren())
     {
         if (dynamic_cast<ui::LevelMeter*> (child) != nullptr || dynamic_cast<WidthScope*> (child) != nullptr)
         {

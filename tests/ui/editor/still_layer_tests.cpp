@@ -1,0 +1,140 @@
+#include "EditorInspector.h"
+#include "PluginEditor.h"
+#include "ProcessorFixture.h"
+#include "ProcessorSetup.h"
+#include "UiKit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Editor
+{
+    std::unique_ptr<WidthProcessor> processor = fixture::makeProcessor();
+    Readings readings;
+    std::unique_ptr<WidthEditor> editor = std::make_unique<WidthEditor> (*processor, readings);
+    EditorInspector inspect { *editor };
+    juce::Image canvas { juce::Image::ARGB, 1252, 600, true, juce::SoftwareImageType() };
+
+    // A tick, and the paint that a window would do after it.
+    std::vector<juce::Component*> tick()
+    {
+        const auto repainted = inspect.tick();
+        juce::Graphics g (canvas);
+        for (auto* component : repainted)
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin (editor->getLocalPoint (component, juce::Point<int>()));
+            g.reduceClipRegion (component->getLocalBounds());
+            component->paintEntireComponent (g, true);
+        }
+        return repainted;
+    }
+};
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+    return differing;
+}
+
+juce::Image snapshot (juce::Component& c, float scale = 1.0f)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
+}
+} // namespace
+
+// With silence and nothing moving, a tick repaints nothing; anything new on
+// the scope or the meters is repainted at the next tick.
+TEST (StillLayer, NothingNewMeansNoRepaint)
+{
+    Editor ed;
+    {
+        juce::Graphics g (ed.canvas);
+        ed.editor->paintEntireComponent (g, true); // the window opens
+    }
+
+    int ticks = 0;
+    while (! ed.tick().empty() && ticks < 100)
+        ++ticks;
+    EXPECT_LT (ticks, 100) << "silence never settled";
+    for (int i = 0; i < 50; ++i) // the meters keep falling below -60 and rising back, unlit
+        EXPECT_TRUE (ed.tick().empty());
+
+    const std::vector<juce::Component*> scopeOnly { &ed.inspect.scope() };
+    ed.readings.scopeMid[10] = 0.3f;
+    EXPECT_EQ (ed.tick(), scopeOnly);
+    ed.readings.scopeWrite = 11;
+    EXPECT_EQ (ed.tick(), scopeOnly);
+    ed.readings.correlation = 0.2f; // eases over several ticks
+    EXPECT_EQ (ed.tick(), scopeOnly);
+    EXPECT_EQ (ed.tick(), scopeOnly);
+
+    ed.readings.inputLevelDb = -6.0f;
+    const auto repainted = ed.tick();
+    EXPECT_NE (std::find (repainted.begin(), repainted.end(), &ed.inspect.inMeter()), repainted.end());
+    EXPECT_EQ (std::find (repainted.begin(), repainted.end(), &ed.inspect.outMeter()), repainted.end());
+}
+
+// Controls kept in the layer are redrawn there when they change: the window
+// then looks exactly as a new window with the same settings, at 1x and 2x.
+TEST (StillLayer, AChangedControlIsRedrawnWhereItLies)
+{
+    struct Change
+    {
+        const char* parameter;
+        float value;
+    };
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        Editor ed;
+        snapshot (*ed.editor, scale); // the layer is drawn
+
+        for (auto change : { Change { "width", 160.0f }, Change { "bass_mono", 1.0f }, Change { "mono", 1.0f },
+                             Change { "output", -12.0f } })
+            fixture::setParam (*ed.processor, change.parameter, change.value);
+        ed.inspect.tick(); // captions and the dimmed knob follow
+        const auto changed = snapshot (*ed.editor, scale);
+
+        WidthEditor fresh (*ed.processor, ed.readings);
+        EditorInspector { fresh }.tick();
+        EXPECT_EQ (differingPixels (changed, snapshot (fresh, scale)), 0) << "at " << scale << "x";
+    }
+}
+
+TEST (StillLayer, ANewSkinRedrawsTheLayer)
+{
+    Editor ed;
+    const auto before = snapshot (*ed.editor);
+    const auto editorSkin = ui::skin();
+    auto other = editorSkin;
+    other.headerTitle = juce::Colour (0xffff0000);
+    ui::setSkin (other);
+    const auto after = snapshot (*ed.editor);
+    ui::setSkin (editorSkin);
+    EXPECT_GT (differingPixels (before, after), 0);
+    EXPECT_EQ (differingPixels (before, snapshot (*ed.editor)), 0);
+}
+
+// The window drawn from the layer is the window drawn directly, pixel for
+// pixel: the committed 2x picture was made before there was a layer.
+TEST (StillLayer, TheWindowLooksAsItAlwaysDid)
+{
+    const auto committed = juce::File (ZOVRA_SOURCE_DIR).getChildFile ("docs/screenshot@2x.png");
+    const auto expected = juce::ImageFileFormat::loadFrom (committed);
+    ASSERT_TRUE (expected.isValid());
+
+    WidthProcessor processor;
+    setup::setParameter (processor, parameters::Id::width, 140.0f);
+    setup::feedNoise (processor, 2.0);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto drawn = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
+    EXPECT_EQ (differingPixels (drawn.convertedToFormat (juce::Image::ARGB),
+                                expected.convertedToFormat (juce::Image::ARGB)),
+               0);
+}
