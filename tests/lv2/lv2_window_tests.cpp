@@ -5,9 +5,11 @@
 #include "Lv2Fixture.h"
 #include "Lv2Window.h"
 #include "ParentWindow.h"
+#include "PluginEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 using lv2test::HostedInstance;
@@ -84,6 +86,18 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         EXPECT_EQ (side.height, 600);
         EXPECT_THROW (lv2::Window second (host.instance, ui), std::runtime_error)
             << "a second window on one instance would share the first one's editor";
+
+        // A zoom chosen in the window resizes it, and the host hears the new size.
+        const auto config = juce::File::createTempFile ("config"); // the zoom is remembered here
+        setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+        auto* editor = dynamic_cast<WidthEditor*> (host.instance.processor().getActiveEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->setZoom (1.5f);
+        EXPECT_EQ (side.width, 1878);
+        EXPECT_EQ (side.height, 900);
+        editor->setZoom (1.0f);
+        EXPECT_EQ (side.width, 1252);
+        config.deleteRecursively();
 
         // The host's own automation, applied by run() on its audio thread.
         host.control (Id::width) = 130.0f;

@@ -1,7 +1,8 @@
 // zovra_contact_sheet OUT.png draws the contact sheet;
 // zovra_contact_sheet --editor OUT.png renders the plug-in window as a host shows it.
 // --scale S draws either at S physical pixels per pixel, as on a display of that
-// density (2 for a Retina Mac or a Linux desktop at 200 %).
+// density (2 for a Retina Mac or a Linux desktop at 200 %); --zoom P (75 to 200)
+// shows the window at that zoom.
 #include "Sheet.h"
 
 #include "EditorColours.h"
@@ -34,13 +35,15 @@ juce::Image contactSheet (float scale)
     return image;
 }
 
-// The window after two seconds of partly correlated noise at width 140 %.
-juce::Image editorWindow (float scale)
+// The window after two seconds of partly correlated noise at width 140 %,
+// zoomed as a host would resize it (the user's remembered zoom is not used).
+juce::Image editorWindow (float scale, float zoom)
 {
     WidthProcessor processor;
     setup::setParameter (processor, parameters::Id::width, 140.0f);
     setup::feedNoise (processor, 2.0);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setSize (juce::roundToInt (1252.0f * zoom), juce::roundToInt (600.0f * zoom));
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
 }
 } // namespace
@@ -49,6 +52,7 @@ int main (int argc, char** argv)
 {
     auto editor = false, understood = true;
     auto scale = 1.0f;
+    auto zoomPercent = 100.0f;
     juce::String outName;
     for (int i = 1; i < argc; ++i)
     {
@@ -57,20 +61,23 @@ int main (int argc, char** argv)
             editor = true;
         else if (word == "--scale" && i + 1 < argc)
             scale = juce::String (argv[++i]).getFloatValue();
+        else if (word == "--zoom" && i + 1 < argc)
+            zoomPercent = juce::String (argv[++i]).getFloatValue();
         else if (outName.isEmpty() && ! word.startsWith ("--"))
             outName = word;
         else
             understood = false;
     }
-    if (! understood || outName.isEmpty() || scale < 0.5f || scale > 4.0f)
+    if (! understood || outName.isEmpty() || scale < 0.5f || scale > 4.0f || zoomPercent < 75.0f
+        || zoomPercent > 200.0f)
     {
-        std::fprintf (stderr, "usage: zovra_contact_sheet [--editor] [--scale 0.5 to 4] OUT.png\n");
+        std::fprintf (stderr, "usage: zovra_contact_sheet [--editor [--zoom 75 to 200]] [--scale 0.5 to 4] OUT.png\n");
         return 1;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     ui::setSkin (kEditorSkin); // the sheet shows the parts as the editor skins them
-    const auto image = editor ? editorWindow (scale) : contactSheet (scale);
+    const auto image = editor ? editorWindow (scale, zoomPercent / 100.0f) : contactSheet (scale);
 
     juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (outName);
     out.deleteFile();

@@ -22,7 +22,7 @@ EditsToHost::Host toldThrough (const HostUi& host)
 } // namespace
 
 Window::Window (Instance& instance, const HostUi& hostUi)
-    : processor (instance.processor()), edits (toldThrough (hostUi))
+    : processor (instance.processor()), edits (toldThrough (hostUi)), host (hostUi)
 {
     const MessageLoopLock lock;
     // One editor per instance: a second window would share, and later delete, the first one's.
@@ -38,20 +38,35 @@ Window::Window (Instance& instance, const HostUi& hostUi)
     editor->addToDesktop (0, hostUi.parent);
     editor->setVisible (true);
 
-    if (hostUi.resize != nullptr)
-    {
-        const auto* peer = editor->getPeer();
-        const double scale = hostUi.scaleFactor * (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
-        hostUi.resize->ui_resize (hostUi.resize->handle, juce::roundToInt (editor->getWidth() * scale),
-                                  juce::roundToInt (editor->getHeight() * scale));
-    }
+    // The window's own size hints tell the host how it may be resized.
+    if (auto* peer = editor->getPeer())
+        peer->setConstrainer (editor->getConstrainer());
+    tellHostTheSize();
+    editor->addComponentListener (this);
     processor.addListener (this);
+}
+
+void Window::tellHostTheSize()
+{
+    if (host.resize == nullptr)
+        return;
+    const auto* peer = editor->getPeer();
+    const double scale = host.scaleFactor * (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
+    host.resize->ui_resize (host.resize->handle, juce::roundToInt (editor->getWidth() * scale),
+                            juce::roundToInt (editor->getHeight() * scale));
+}
+
+void Window::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        tellHostTheSize();
 }
 
 Window::~Window()
 {
     const MessageLoopLock lock;
     processor.removeListener (this);
+    editor->removeComponentListener (this);
     editor.reset();
 }
 

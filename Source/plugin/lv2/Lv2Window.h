@@ -21,7 +21,7 @@ struct HostUi
     float scaleFactor = 1.0f;
 };
 
-class Window : private juce::AudioProcessorListener
+class Window : private juce::AudioProcessorListener, private juce::ComponentListener
 {
 public:
     Window (Instance& instance, const HostUi& host);
@@ -38,6 +38,10 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
+    // A new zoom resizes the window; the host hears of the new size.
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void tellHostTheSize();
+
     // Edits made in this window, and only those, go back to the host.
     bool isEditorEdit (int index) const;
     float plainValue (std::size_t index) const;
@@ -46,6 +50,7 @@ private:
     SafeDisplay display;        // before the editor's window, after it is gone
     WidthProcessor& processor;
     EditsToHost edits;
+    HostUi host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace lv2

@@ -233,7 +233,7 @@ std::string plugin (const std::string& binary)
         << "\ta ui:X11UI ;\n"
         << "\tlv2:binary " << uri (binary) << " ;\n"
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:optionalFeature ui:touch , ui:noUserResize , opts:options , urid:map ;\n"
+        << "\tlv2:optionalFeature ui:touch , opts:options , urid:map ;\n"
         << "\tlv2:extensionData ui:idleInterface .\n";
     return out.str();
 }
