@@ -140,7 +140,8 @@ WidthEditor::~WidthEditor()
 
 float WidthEditor::zoom() const noexcept
 {
-    return zoom::limited (std::min ((float) getWidth() / (float) panelWidth, (float) getHeight() / (float) panelHeight));
+    return zoom::limited (
+        std::min ((float) getWidth() / (float) panelWidth, (float) getHeight() / (float) panelHeight));
 }
 
 void WidthEditor::setZoom (float newZoom)
@@ -159,9 +160,9 @@ juce::PopupMenu WidthEditor::contextMenu()
         const auto step = (float) percent / 100.0f;
         sizes.addItem (juce::String (percent) + "%", true, std::abs (zoom() - step) < 0.005f,
                        [safe = juce::Component::SafePointer<WidthEditor> (this), step] {
-                           if (safe != nullptr)
-                               safe->setZoom (step);
-                       });
+            if (safe != nullptr)
+                safe->setZoom (step);
+        });
     }
     juce::PopupMenu menu;
     menu.addSubMenu ("Zoom", sizes);

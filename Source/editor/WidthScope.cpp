@@ -122,9 +122,8 @@ juce::String WidthScope::correlationText (float correlation)
 void WidthScope::holdStillPartIn (ui::StillLayer& stillLayer)
 {
     layer = &stillLayer;
-    layer->holdStillPart (*this, [this] (juce::Graphics& g) {
-        paintStill (g, layoutFor ((float) getWidth(), (float) getHeight()));
-    });
+    layer->holdStillPart (
+        *this, [this] (juce::Graphics& g) { paintStill (g, layoutFor ((float) getWidth(), (float) getHeight())); });
     setOpaque (true);
 }
 

@@ -10,10 +10,7 @@ namespace
 const juce::String key { "zoom" };
 } // namespace
 
-float limited (float zoom) noexcept
-{
-    return std::isfinite (zoom) ? juce::jlimit (smallest, largest, zoom) : 1.0f;
-}
+float limited (float zoom) noexcept { return std::isfinite (zoom) ? juce::jlimit (smallest, largest, zoom) : 1.0f; }
 
 juce::File settingsFile()
 {

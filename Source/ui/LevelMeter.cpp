@@ -108,8 +108,8 @@ void LevelMeter::paintSegments (juce::Graphics& g) const
         const float db = m.levelOf (i);
         const auto colour = db > -0.5f ? red : (db > -6.0f ? amber : green);
         g.setColour (levelDb >= db ? colour : unlit (colour));
-        g.fillRect (m.barX + (float) i * m.segmentWidth + 0.8f, m.barY + 1.0f,
-                    juce::jmax (0.0f, m.segmentWidth - 1.6f), juce::jmax (0.0f, m.barHeight - 2.0f));
+        g.fillRect (m.barX + (float) i * m.segmentWidth + 0.8f, m.barY + 1.0f, juce::jmax (0.0f, m.segmentWidth - 1.6f),
+                    juce::jmax (0.0f, m.barHeight - 2.0f));
     }
 }
 } // namespace ui

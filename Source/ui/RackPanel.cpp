@@ -4,10 +4,7 @@
 
 namespace ui
 {
-RackPanel::RackPanel (StillLayer::Painter paintSurface) : still (*this, std::move (paintSurface))
-{
-    setOpaque (true);
-}
+RackPanel::RackPanel (StillLayer::Painter paintSurface) : still (*this, std::move (paintSurface)) { setOpaque (true); }
 
 RackPanel::~RackPanel() = default;
 

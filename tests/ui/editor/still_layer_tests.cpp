@@ -134,7 +134,7 @@ TEST (StillLayer, TheWindowLooksAsItAlwaysDid)
     setup::feedNoise (processor, 2.0);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     const auto drawn = editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
-    EXPECT_EQ (differingPixels (drawn.convertedToFormat (juce::Image::ARGB),
-                                expected.convertedToFormat (juce::Image::ARGB)),
-               0);
+    EXPECT_EQ (
+        differingPixels (drawn.convertedToFormat (juce::Image::ARGB), expected.convertedToFormat (juce::Image::ARGB)),
+        0);
 }

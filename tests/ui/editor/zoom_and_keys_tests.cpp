@@ -32,8 +32,8 @@ struct Step
 TEST_F (Zoom, EveryStepSizesTheWindowAndScalesThePanel)
 {
     Editor ed;
-    for (auto step : { Step { 75, 939, 450 }, Step { 100, 1252, 600 }, Step { 125, 1565, 750 },
-                       Step { 150, 1878, 900 }, Step { 200, 2504, 1200 } })
+    for (auto step : { Step { 75, 939, 450 }, Step { 100, 1252, 600 }, Step { 125, 1565, 750 }, Step { 150, 1878, 900 },
+                       Step { 200, 2504, 1200 } })
     {
         ed.editor->setZoom ((float) step.percent / 100.0f);
         EXPECT_EQ (ed.editor->getWidth(), step.width) << step.percent;
@@ -110,8 +110,8 @@ TEST_F (Zoom, TheChoiceIsRememberedForNewWindows)
 
 TEST_F (Zoom, AnUnreadableSettingGivesTheDefaultSize)
 {
-    for (const char* text : { "zoom=abc\n", "zoom=1000\n", "zoom=-150\n", "zoom=\n", "", "width=150\n",
-                              "zoom=1e400\n", "zoom=nan\n" })
+    for (const char* text :
+         { "zoom=abc\n", "zoom=1000\n", "zoom=-150\n", "zoom=\n", "", "width=150\n", "zoom=1e400\n", "zoom=nan\n" })
     {
         ASSERT_TRUE (zoom::settingsFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (zoom::settingsFile().replaceWithText (text));
@@ -138,7 +138,8 @@ TEST (Keys, OnlyATextBoxBeingTypedIntoKeepsThem)
     auto& compare = ed.inspect.compare();
     const auto at = ed.editor->getLocalPoint (&compare, compare.getLocalBounds().getCentre()).toFloat();
     const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-    peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, juce::Time::currentTimeMillis());
+    peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
+                            juce::Time::currentTimeMillis());
     peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, juce::Time::currentTimeMillis());
     desktop::settle();
     EXPECT_TRUE (compare.getToggleState());
