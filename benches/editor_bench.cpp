@@ -57,18 +57,18 @@ struct Window
         editor->paintEntireComponent (g, true);
     }
 
-    // What the host's window repaints after a tick: what the tick invalidated,
-    // each through its parents' transforms.
+    // What the host's window repaints after a tick: the areas the tick
+    // invalidated, each through its parents' transforms.
     [[gnu::noinline]] void tickAndPaint (EditorInspector& inspect)
     {
-        const auto repainted = inspect.tick();
+        const auto repainted = inspect.tickWithAreas();
         juce::Graphics g (canvas);
         scaleUp (g);
-        for (auto* component : repainted)
+        for (const auto& [component, areas] : repainted)
         {
             juce::Graphics::ScopedSaveState save (g);
             g.setOrigin (editor->getLocalPoint (component, juce::Point<int>()));
-            g.reduceClipRegion (component->getLocalBounds());
+            g.reduceClipRegion (areas);
             component->paintEntireComponent (g, true);
         }
     }
@@ -93,7 +93,7 @@ void BM_IdleTick (benchmark::State& state)
     Window window ((float) state.range (0));
     EditorInspector inspect { *window.editor };
     window.play (0.0f);
-    for (int settling = 0; settling < 2000 && ! inspect.tick().empty(); ++settling)
+    for (int settling = 0; settling < 2000 && ! inspect.tickWithAreas().empty(); ++settling)
         window.tickAndPaint (inspect);
     for (auto _ : state)
         window.tickAndPaint (inspect);

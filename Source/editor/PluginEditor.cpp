@@ -244,11 +244,7 @@ void WidthEditor::timerCallback() { refresh(); }
 WidthEditor::Refreshed WidthEditor::refresh()
 {
     Refreshed done;
-    if (scope.hasNewToShow())
-    {
-        scope.repaint();
-        done.scope = true;
-    }
+    done.scope = scope.repaintWhatChanged();
 
     if (inMeter.showLevel (meterLevel (inMeter.levelDb, readings.inputLevelDb.load (std::memory_order_relaxed))))
     {

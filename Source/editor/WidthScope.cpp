@@ -149,36 +149,104 @@ float WidthScope::bandTarget (size_t band) const noexcept
     return juce::jlimit (-80.0f, 6.0f, readings.bandSideDb[band].load (std::memory_order_relaxed) + gainDb);
 }
 
-bool WidthScope::hasNewToShow() const noexcept
+namespace
 {
-    if (firstPaint || wrappedWrite (readings) != tracedWrite)
-        return true;
+// Where the dots of a ring land, as paintTrace places them, with a pixel of
+// antialiasing around; empty when no dot is drawn.
+template <typename Value>
+juce::Rectangle<float> dotsArea (const Value& mid, const Value& side, juce::Point<float> centre, float r, float k)
+{
+    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
+    bool any = false;
+    for (size_t i = 0; i < (size_t) Readings::scopeSize; ++i)
+    {
+        const float dx = juce::jlimit (-r, r, (float) side[i] * k);
+        const float dy = juce::jlimit (-r, r, (float) mid[i] * k);
+        if (! (std::isfinite (dx) && std::isfinite (dy)))
+            continue;
+        left = any ? std::min (left, -dx) : -dx;
+        right = any ? std::max (right, -dx) : -dx;
+        top = any ? std::min (top, -dy) : -dy;
+        bottom = any ? std::max (bottom, -dy) : -dy;
+        any = true;
+    }
+    if (! any)
+        return {};
+    return juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom)
+        .translated (centre.x, centre.y)
+        .expanded (0.5f * kDot + 1.0f);
+}
 
+} // namespace
+
+bool WidthScope::repaintWhatChanged()
+{
+    if (firstPaint)
+    {
+        repaint();
+        return true;
+    }
+
+    const auto l = layoutFor ((float) getWidth(), (float) getHeight());
+    // Unscaled, the renderer clips to a list of rectangles at a cost above the
+    // pixels it would save, so one rectangle goes around everything that
+    // changes; scaled, it clips with an edge table either way, and each area
+    // goes on its own.
+    const bool oneArea = juce::exactlyEqual (paintedScale, 1.0f);
+    juce::Rectangle<float> changed;
+    bool repainted = false;
+    const auto add = [&, oneArea] (juce::Rectangle<float> area) {
+        if (area.isEmpty())
+            return;
+        if (oneArea)
+        {
+            changed = changed.isEmpty() ? area : changed.getUnion (area);
+            return;
+        }
+        repaint (area.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+        repainted = true;
+    };
+
+    bool traceChanged = wrappedWrite (readings) != tracedWrite;
+    std::array<float, Readings::scopeSize> mid, side;
     float peak = 0.0001f;
     for (size_t i = 0; i < (size_t) Readings::scopeSize; ++i)
     {
-        const float mid = readings.scopeMid[i].load (std::memory_order_relaxed);
-        const float side = readings.scopeSide[i].load (std::memory_order_relaxed);
-        if (! sameBits (mid, tracedMid[i]) || ! sameBits (side, tracedSide[i]))
-            return true;
-        peak = std::max (peak, std::abs (mid) + std::abs (side));
+        mid[i] = readings.scopeMid[i].load (std::memory_order_relaxed);
+        side[i] = readings.scopeSide[i].load (std::memory_order_relaxed);
+        traceChanged = traceChanged || ! sameBits (mid[i], tracedMid[i]) || ! sameBits (side[i], tracedSide[i]);
+        peak = std::max (peak, std::abs (mid[i]) + std::abs (side[i]));
+    }
+    const float next = nextScale (peak);
+    if (traceChanged || moves (scale, next))
+    {
+        // The dots leave where they were and land where they will be.
+        add (tracedArea.getUnion (dotsArea (mid, side, l.centre, l.radius, l.radius / next)));
     }
 
-    if (moves (scale, nextScale (peak))
-        || moves (shownWidth, eased (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), 0.25f))
-        || moves (shownCorrelation,
-                  eased (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), 0.2f)))
-        return true;
-
+    if (moves (shownWidth, eased (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), 0.25f)))
+    {
+        add (l.readoutNumber);
+    }
+    if (moves (shownCorrelation,
+               eased (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), 0.2f)))
+    {
+        add (l.monoLabels.getUnion (l.monoBar.expanded (0.0f, 2.0f)));
+    }
     for (size_t i = 0; i < 3; ++i)
         if (moves (shownBandDb[i], eased (shownBandDb[i], bandTarget (i), 0.3f)))
-            return true;
-    return false;
+            add (l.bandBars[i]);
+
+    if (changed.isEmpty())
+        return repainted;
+    repaint (changed.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    return true;
 }
 
 void WidthScope::paint (juce::Graphics& g)
 {
     const auto l = layoutFor ((float) getWidth(), (float) getHeight());
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     if (layer != nullptr)
         layer->paintStillPart (g, *this);
@@ -260,6 +328,13 @@ void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
 
     const float r = l.radius;
     const float k = r / scale;
+    tracedArea = dotsArea (tracedMid, tracedSide, l.centre, r, k);
+
+    // A repaint of other parts need not go through the dots.
+    const juce::Graphics::ScopedSaveState saved (g);
+    if (! g.reduceClipRegion (tracedArea.getSmallestIntegerContainer()))
+        return;
+
     for (int i = 0; i < n; ++i)
     {
         const auto at = (size_t) ((write + i) % n);
@@ -277,6 +352,8 @@ void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
 void WidthScope::paintReadout (juce::Graphics& g, const Layout& l)
 {
     ease (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.25f);
+    if (! g.clipRegionIntersects (l.readoutNumber.getSmallestIntegerContainer()))
+        return;
 
     g.setColour (kAccent);
     g.setFont (ui::uiFont (18.0f, true));
@@ -289,6 +366,8 @@ void WidthScope::paintMono (juce::Graphics& g, const Layout& l)
     ease (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.2f);
     const float c = shownCorrelation;
     const auto colour = correlationColour (c);
+    if (! g.clipRegionIntersects (l.monoLabels.getUnion (l.monoBar.expanded (0.0f, 2.0f)).getSmallestIntegerContainer()))
+        return;
 
     g.setFont (ui::uiFont (10.0f, true));
     g.setColour (colour);
@@ -317,9 +396,9 @@ void WidthScope::paintBands (juce::Graphics& g, const Layout& l)
         ease (shownBandDb[i], bandTarget (i), firstPaint ? 1.0f : 0.3f);
 
         const float fill = juce::jlimit (0.0f, 1.0f, (shownBandDb[i] + 60.0f) / 60.0f);
-        if (fill > 0.0f)
+        const auto bar = l.bandBars[i];
+        if (fill > 0.0f && g.clipRegionIntersects (bar.getSmallestIntegerContainer().expanded (1)))
         {
-            const auto bar = l.bandBars[i];
             g.setColour (kBand.withAlpha ((juce::uint8) 0xd9));
             g.fillRoundedRectangle (bar.withTop (bar.getY() + (1.0f - fill) * bar.getHeight()), 3.0f);
         }

@@ -44,9 +44,11 @@ public:
     // layer; each paint then draws only what moves.
     void holdStillPartIn (ui::StillLayer& layer);
 
-    // False when a paint now would draw the same pixels as the last one: the
-    // trace is unchanged and every shown value has settled on its reading.
-    bool hasNewToShow() const noexcept;
+    // Repaints the parts whose pixels a paint now would change (the trace's
+    // extent, the readout, the mono bar, a band) and nothing when the trace is
+    // unchanged and every shown value has settled on its reading. True when it
+    // repainted anything.
+    bool repaintWhatChanged();
 
     // Where everything goes for a given size; paint derives it anew each time.
     struct Layout
@@ -115,6 +117,8 @@ private:
     // The ring as the last paint copied it, oldest first from tracedWrite.
     std::array<float, Readings::scopeSize> tracedMid {}, tracedSide {};
     int tracedWrite = 0;
+    juce::Rectangle<float> tracedArea; // where the last paint put dots
+    float paintedScale = 1.0f;         // device pixels per pixel at the last paint
 
     ui::StillLayer* layer = nullptr;
 

@@ -135,12 +135,22 @@ void StillLayer::redraw (Part& part)
 
 void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
 {
-    const auto offset = from.getLocalPoint (&panel, juce::Point<int>()).toFloat();
     const juce::Graphics::ScopedSaveState saved (g);
     if (! g.reduceClipRegion (from.getLocalBounds()))
         return;
+
+    // Only the part of the picture under `from`: the renderer's clipping then
+    // works on that part alone rather than on the whole panel's.
+    const auto part = (placeOf (from).toFloat() * scale).getSmallestIntegerContainer().getIntersection (
+        image.getBounds());
+    if (part.isEmpty())
+        return;
+    const auto offset = from.getLocalPoint (&panel, juce::Point<int>()).toFloat();
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (inverseOf (scale)).translated (offset));
+    g.drawImageTransformed (image.getClippedImage (part),
+                            juce::AffineTransform::scale (inverseOf (scale))
+                                .translated ((float) part.getX() / scale + offset.x,
+                                             (float) part.getY() / scale + offset.y));
 }
 
 void StillLayer::paint (juce::Graphics& g)

@@ -13,6 +13,55 @@ std::vector<juce::Component*> EditorInspector::tick()
     return repainted;
 }
 
+namespace
+{
+// Stands in a component's paint path only to note what it asks to repaint.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> areas;
+
+private:
+    juce::Component& owner;
+};
+
+RepaintRecorder& recorderOn (juce::Component& c)
+{
+    if (auto* recorder = dynamic_cast<RepaintRecorder*> (c.getCachedComponentImage()))
+        return *recorder;
+    auto* recorder = new RepaintRecorder (c);
+    c.setCachedComponentImage (recorder);
+    return *recorder;
+}
+} // namespace
+
+std::vector<EditorInspector::Repainted> EditorInspector::tickWithAreas()
+{
+    const std::vector<juce::Component*> watched { &e.scope, &e.inMeter, &e.outMeter };
+    for (auto* c : watched)
+        recorderOn (*c).areas.clear();
+    tick();
+    std::vector<Repainted> repainted;
+    for (auto* c : watched)
+        if (auto& recorder = recorderOn (*c); ! recorder.areas.isEmpty())
+        {
+            recorder.areas.consolidate();
+            repainted.push_back ({ c, recorder.areas });
+        }
+    return repainted;
+}
+
 ui::RackPanel& EditorInspector::panel() { return e.panel; }
 WidthScope& EditorInspector::scope() { return e.scope; }
 ui::Knob& EditorInspector::width() { return e.widthKnob; }

@@ -15,6 +15,15 @@ struct EditorInspector
     // of the scope and the meters.
     std::vector<juce::Component*> tick();
 
+    // A tick, with the areas of the scope and the meters it asked to have
+    // repainted, as a window's peer collects them.
+    struct Repainted
+    {
+        juce::Component* component;
+        juce::RectangleList<int> areas; // in the component's coordinates
+    };
+    std::vector<Repainted> tickWithAreas();
+
     ui::RackPanel& panel();
     WidthScope& scope();
     ui::Knob& width();

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 namespace
 {
 struct Editor
@@ -16,19 +19,36 @@ struct Editor
     EditorInspector inspect { *editor };
     juce::Image canvas { juce::Image::ARGB, 1252, 600, true, juce::SoftwareImageType() };
 
-    // A tick, and the paint that a window would do after it.
+    // The window opening: everything painted once.
+    void paintWhole()
+    {
+        juce::Graphics g (canvas);
+        editor->paintEntireComponent (g, true);
+    }
+
+    // A tick, and the paint of the areas it invalidated that a window would
+    // do after it; the canvas keeps the rest, as a window's screen does.
     std::vector<juce::Component*> tick()
     {
-        const auto repainted = inspect.tick();
+        std::vector<juce::Component*> components;
         juce::Graphics g (canvas);
-        for (auto* component : repainted)
+        for (const auto& [component, areas] : inspect.tickWithAreas())
         {
             const juce::Graphics::ScopedSaveState saved (g);
             g.setOrigin (editor->getLocalPoint (component, juce::Point<int>()));
-            g.reduceClipRegion (component->getLocalBounds());
+            g.reduceClipRegion (areas);
             component->paintEntireComponent (g, true);
+            components.push_back (component);
         }
-        return repainted;
+        return components;
+    }
+
+    int ticksUntilSettled()
+    {
+        int ticks = 0;
+        while (! tick().empty() && ticks < 1000)
+            ++ticks;
+        return ticks;
     }
 };
 
@@ -54,15 +74,8 @@ juce::Image snapshot (juce::Component& c, float scale = 1.0f)
 TEST (StillLayer, NothingNewMeansNoRepaint)
 {
     Editor ed;
-    {
-        juce::Graphics g (ed.canvas);
-        ed.editor->paintEntireComponent (g, true); // the window opens
-    }
-
-    int ticks = 0;
-    while (! ed.tick().empty() && ticks < 100)
-        ++ticks;
-    EXPECT_LT (ticks, 100) << "silence never settled";
+    ed.paintWhole();
+    EXPECT_LT (ed.ticksUntilSettled(), 100) << "silence never settled";
     for (int i = 0; i < 50; ++i) // the meters keep falling below -60 and rising back, unlit
         EXPECT_TRUE (ed.tick().empty());
 
@@ -79,6 +92,48 @@ TEST (StillLayer, NothingNewMeansNoRepaint)
     const auto repainted = ed.tick();
     EXPECT_NE (std::find (repainted.begin(), repainted.end(), &ed.inspect.inMeter()), repainted.end());
     EXPECT_EQ (std::find (repainted.begin(), repainted.end(), &ed.inspect.outMeter()), repainted.end());
+}
+
+// Repainting only what a tick invalidated leaves the window as a full repaint
+// would draw it, whatever moved: the trace (a few dots, then a cloud, then a
+// single far dot, infinite and NaN samples), the readout, the mono bar, a band.
+TEST (StillLayer, RepaintingWhatChangedGivesTheWholeWindow)
+{
+    Editor ed;
+    ed.readings.bandSideDb[0] = -20.0f;
+    ed.inspect.tick(); // captions and the dimmed knob, which only the scope and meters' areas would not show
+    ed.paintWhole();
+    juce::Random random (3);
+    const std::function<void (Readings&)> steps[] = {
+        [] (Readings& r) { r.scopeMid[5] = 0.4f; r.scopeSide[5] = -0.2f; r.scopeWrite = 6; },
+        [&random] (Readings& r) {
+            for (size_t i = 0; i < (size_t) Readings::scopeSize; ++i)
+            {
+                r.scopeMid[i] = random.nextFloat() - 0.5f;
+                r.scopeSide[i] = 0.3f * (random.nextFloat() - 0.5f);
+            }
+            r.scopeWrite = 300;
+        },
+        [] (Readings& r) {
+            for (size_t i = 0; i < (size_t) Readings::scopeSize; ++i)
+                r.scopeMid[i] = r.scopeSide[i] = 0.0f;
+            r.scopeSide[700] = 0.9f;
+            r.scopeMid[701] = std::numeric_limits<float>::infinity();
+            r.scopeSide[702] = std::numeric_limits<float>::quiet_NaN();
+            r.scopeWrite = 10;
+        },
+        [] (Readings& r) { r.widthPercent = 87.0f; },
+        [] (Readings& r) { r.correlation = -0.4f; },
+        [] (Readings& r) { r.bandSideDb[2] = -3.0f; r.inputLevelDb = -2.0f; },
+    };
+    for (size_t step = 0; step < std::size (steps); ++step)
+    {
+        steps[step] (ed.readings);
+        ed.ticksUntilSettled();
+        const auto canvas = ed.canvas.createCopy();
+        ed.paintWhole();
+        EXPECT_EQ (differingPixels (canvas, ed.canvas), 0) << "after step " << step;
+    }
 }
 
 // Controls kept in the layer are redrawn there when they change: the window
