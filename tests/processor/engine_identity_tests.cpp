@@ -1,6 +1,8 @@
 // The engine renders exactly what the processor renders: the same samples, bit
 // for bit, through automation, odd block sizes, non-finite input and every bus
-// layout, and the same readings.
+// layout, and the same readings. The hashes were taken from the processor's own
+// block algorithm, before the engine took the chain over (the first version of
+// this test compared the two side by side), so any change to the sound shows.
 #include "Engine.h"
 #include "ProcessorFixture.h"
 #include "ProcessorSetup.h"
@@ -34,7 +36,7 @@ struct Case
     const char* name;
     Layout layout;
     std::vector<Move> moves;
-    std::uint64_t hash; // of the processor's render, every bit of every sample
+    std::uint64_t hash; // of the render, every bit of every sample
 };
 
 const std::vector<int> blockSizes { 512, 1, 33, 4096, 100, 7, 32, 511 };
