@@ -77,12 +77,7 @@ void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A program change a host made from another thread must be in what it saves next.
     programChange.flushOnMessageThread();
-    juce::ValueTree state;
-    {
-        const juce::ScopedLock lock (bank.treeLock);
-        state = apvts.copyState();
-    }
-    state = programChange.withWaitingChange (state);
+    const auto state = programChange.withWaitingChange (bank.copyState());
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -110,10 +105,7 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                           { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
                               nullptr);
 
-    programChange.supersede ([this, &restored] {
-        const juce::ScopedLock lock (bank.treeLock);
-        apvts.replaceState (restored);
-    });
+    programChange.supersede ([this, &restored] { bank.replaceState (restored); });
 }
 
 bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
