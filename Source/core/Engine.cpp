@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace wid
@@ -25,27 +27,56 @@ float peakDecibels (float peak) noexcept
     return peak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
 }
 
+// The bits of |v|; for finite values they order like the magnitudes, and an
+// integer maximum vectorises where a float one may not (NaN rules).
+std::int32_t magnitudeBits (float v) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits & 0x7fffffff;
+}
+
+float fromBits (std::int32_t bits) noexcept
+{
+    float v;
+    std::memcpy (&v, &bits, sizeof v);
+    return v;
+}
+
 float peakOf (const float* samples, int n) noexcept
 {
-    float low = 0.0f, high = 0.0f;
+    std::int32_t peak = 0;
     for (int i = 0; i < n; ++i)
-    {
-        low = std::min (low, samples[i]);
-        high = std::max (high, samples[i]);
-    }
-    return std::max (-low, high);
+        peak = std::max (peak, magnitudeBits (samples[i]));
+    return fromBits (peak);
 }
 
 // Non-finite input counts as silence, so it can never poison filter state,
-// the gain-match averages or the readings.
-float copyFinite (const float* source, float* destination, int n) noexcept
+// the gain-match averages or the readings. Copies into both work buffers.
+float copyFinite (const float* source, float* dry, float* wet, int n) noexcept
 {
+    std::int32_t peak = 0;
     for (int i = 0; i < n; ++i)
     {
         const float v = source[i];
-        destination[i] = same (v - v, 0.0f) ? v : 0.0f;
+        const float clean = same (v - v, 0.0f) ? v : 0.0f;
+        dry[i] = clean;
+        wet[i] = clean;
+        peak = std::max (peak, magnitudeBits (clean));
     }
-    return peakOf (destination, n);
+    return fromBits (peak);
+}
+
+// Copies and measures the peak on the way.
+float copyWithPeak (const float* source, float* destination, int n) noexcept
+{
+    std::int32_t peak = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        destination[i] = source[i];
+        peak = std::max (peak, magnitudeBits (source[i]));
+    }
+    return fromBits (peak);
 }
 
 int samplesIn (double seconds, double sampleRate) { return (int) std::floor (seconds * sampleRate); }
@@ -119,14 +150,11 @@ float Engine::cleanInput (const float* inLeft, const float* inRight, int n) noex
         return 0.0f;
     }
 
-    float peak = copyFinite (inLeft, dryLeft.data(), n);
+    float peak = copyFinite (inLeft, dryLeft.data(), wetLeft.data(), n);
     if (inRight != nullptr)
-        peak = std::max (peak, copyFinite (inRight, dryRight.data(), n));
-    else
-        std::copy_n (dryLeft.begin(), n, dryRight.begin());
-
-    std::copy_n (dryLeft.begin(), n, wetLeft.begin());
-    std::copy_n (dryRight.begin(), n, wetRight.begin());
+        return std::max (peak, copyFinite (inRight, dryRight.data(), wetRight.data(), n));
+    std::copy_n (dryLeft.begin(), n, dryRight.begin());
+    std::copy_n (dryLeft.begin(), n, wetRight.begin());
     return peak;
 }
 
@@ -281,8 +309,6 @@ float Engine::writeOutput (float* outLeft, float* outRight, int n) noexcept
             outLeft[i] = (wetLeft[(std::size_t) i] + wetRight[(std::size_t) i]) * 0.5f;
         return peakOf (outLeft, n);
     }
-    std::copy_n (wetLeft.begin(), n, outLeft);
-    std::copy_n (wetRight.begin(), n, outRight);
-    return std::max (peakOf (outLeft, n), peakOf (outRight, n));
+    return std::max (copyWithPeak (wetLeft.data(), outLeft, n), copyWithPeak (wetRight.data(), outRight, n));
 }
 } // namespace wid
