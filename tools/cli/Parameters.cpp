@@ -58,7 +58,10 @@ bool parseSwitch (const juce::String& input, double& value)
 
 juce::String number (double value) { return juce::String (value, 0, false); }
 
-juce::String programName (const wid::presets::Factory& preset) { return text (preset.category) + ": " + text (preset.name); }
+juce::String programName (const wid::presets::Factory& preset)
+{
+    return text (preset.category) + ": " + text (preset.name);
+}
 
 juce::StringArray parameterIds()
 {

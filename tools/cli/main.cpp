@@ -31,8 +31,10 @@ juce::String usage()
          << "analyze  correlation overall and per second, side-to-mid ratio and side level per band;\n"
          << "         with PROCESSED (a render of IN) also how far its mono sum differs from IN's.\n"
          << "         --json prints the figures for machines, --plot draws them into a PNG.\n\n"
-         << "parameters (--set id=value):\n" << cli::describeParameters() << "\n"
-         << "presets (--preset index, name or \"Category: Name\"):\n" << cli::describePresets() << "\n"
+         << "parameters (--set id=value):\n"
+         << cli::describeParameters() << "\n"
+         << "presets (--preset index, name or \"Category: Name\"):\n"
+         << cli::describePresets() << "\n"
          << "exit status: 0 done, 1 refused (one line on stderr, nothing written)\n";
     return text;
 }
