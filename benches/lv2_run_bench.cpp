@@ -1,6 +1,8 @@
 // The LV2 as a host runs it, through lilv, against the processor called
-// in-process: ns per stereo frame at 48 kHz, defaults, side by side in one run.
+// in-process and the floor kernel: ns per stereo frame at 48 kHz, at defaults
+// and with everything on, side by side in one run.
 // Both copy a fresh block of noise in each iteration, as the other benchmarks do.
+#include "FloorKernel.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -42,10 +44,24 @@ void perFrame (benchmark::State& state, int blockSize)
                                                                               | benchmark::Counter::kInvert);
 }
 
-void BM_ProcessBlockInProcess (benchmark::State& state)
+// Everything switched on, as the DSP benchmark's "everything on".
+const std::pair<wid::parameters::Id, float> everythingOn[] {
+    { wid::parameters::Id::stereoize, 50.0f }, { wid::parameters::Id::bassMono, 1.0f },
+    { wid::parameters::Id::gainMatch, 1.0f },  { wid::parameters::Id::mix, 50.0f },
+    { wid::parameters::Id::width, 130.0f },    { wid::parameters::Id::lowWidth, 60.0f },
+    { wid::parameters::Id::midWidth, 120.0f }, { wid::parameters::Id::highWidth, 150.0f },
+};
+
+void processBlockInProcess (benchmark::State& state, bool allOn)
 {
     const int blockSize = (int) state.range (0);
     WidthProcessor processor;
+    if (allOn)
+        for (auto [id, value] : everythingOn)
+        {
+            auto& parameter = parameters::parameter (processor.apvts, id);
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        }
     processor.prepareToPlay (sampleRate, blockSize);
     const auto source = noise (blockSize);
     juce::AudioBuffer<float> work (2, blockSize);
@@ -72,7 +88,7 @@ struct UridMap
     LV2_URID map (const char* uri) { return feature.map (feature.handle, uri); }
 };
 
-void BM_Lv2RunThroughLilv (benchmark::State& state)
+void lv2RunThroughLilv (benchmark::State& state, bool allOn)
 {
     const int32_t blockSize = (int32_t) state.range (0);
     UridMap urids;
@@ -111,6 +127,10 @@ void BM_Lv2RunThroughLilv (benchmark::State& state)
     {
         const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
         const bool isInput = lilv_port_is_a (plugin, port, input);
+        if (allOn)
+            for (auto [id, value] : everythingOn)
+                if (wid::parameters::describe (id).id == lilv_node_as_string (lilv_port_get_symbol (plugin, port)))
+                    controls[i] = value;
         void* data = &controls[i];
         if (lilv_port_is_a (plugin, port, audio))
             data = isInput ? in[std::min<size_t> (ins++, 1)].data() : out[std::min<size_t> (outs++, 1)].data();
@@ -134,7 +154,16 @@ void BM_Lv2RunThroughLilv (benchmark::State& state)
         lilv_node_free (node);
     lilv_world_free (world);
 }
+
+void BM_Floor (benchmark::State& state) { floorkernel::run (state); }
+void BM_ProcessBlockInProcess (benchmark::State& state) { processBlockInProcess (state, false); }
+void BM_Lv2RunThroughLilv (benchmark::State& state) { lv2RunThroughLilv (state, false); }
+void BM_ProcessBlockInProcessEverythingOn (benchmark::State& state) { processBlockInProcess (state, true); }
+void BM_Lv2RunThroughLilvEverythingOn (benchmark::State& state) { lv2RunThroughLilv (state, true); }
 } // namespace
 
+BENCHMARK (BM_Floor)->Arg (512);
 BENCHMARK (BM_ProcessBlockInProcess)->Arg (512);
 BENCHMARK (BM_Lv2RunThroughLilv)->Arg (512);
+BENCHMARK (BM_ProcessBlockInProcessEverythingOn)->Arg (512);
+BENCHMARK (BM_Lv2RunThroughLilvEverythingOn)->Arg (512);

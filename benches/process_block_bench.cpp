@@ -1,6 +1,7 @@
 // ns per stereo frame of processBlock at 48 kHz. Each iteration copies a fresh
 // block of noise in (a memcpy, well under 1 % of the cost) so the signal stays
 // realistic instead of feeding the output back.
+#include "FloorKernel.h"
 #include "PluginProcessor.h"
 #include "ProcessorSetup.h"
 
@@ -93,10 +94,12 @@ void BM_SilenceAfterLoud (benchmark::State& state)
                                                           | benchmark::Counter::kInvert);
 }
 
+void BM_Floor (benchmark::State& state) { floorkernel::run (state); }
 void BM_Defaults (benchmark::State& state) { processBlock (state, false); }
 void BM_EverythingOn (benchmark::State& state) { processBlock (state, true); }
 } // namespace
 
+BENCHMARK (BM_Floor)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK (BM_SilenceAfterLoud)->Arg (512);

@@ -23,6 +23,7 @@ add_executable(processor_tests
     tests/processor/block_processing_tests.cpp
     tests/processor/gain_match_compare_tests.cpp
     tests/processor/readings_tests.cpp
+    tests/processor/engine_identity_tests.cpp
     tests/presets/bank_tests.cpp
     tests/presets/factory_preset_tests.cpp
     tests/reliability/extreme_host_tests.cpp

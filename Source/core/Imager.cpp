@@ -98,7 +98,7 @@ void Imager::prepare (double fs) noexcept
         stage.gain = diffuserGains[k];
     }
 
-    outPowerL = outPowerR = outCross = outPowerMid = outPowerSide = 0.0;
+    outPowerMid = outPowerSide = outCrossMidSide = 0.0;
     bandPower.fill (0.0);
     scopeCounter = 0;
 
@@ -129,7 +129,14 @@ void Imager::design() noexcept
 
 Imager::Readings Imager::readings() const noexcept
 {
-    return { outPowerL, outPowerR, outCross, outPowerMid, outPowerSide, bandPower };
+    // L = M + S and R = M - S, and the averages are linear.
+    const double sum = outPowerMid + outPowerSide;
+    return { sum + 2.0 * outCrossMidSide,
+             sum - 2.0 * outCrossMidSide,
+             outPowerMid - outPowerSide,
+             outPowerMid,
+             outPowerSide,
+             bandPower };
 }
 
 Imager::Filters Imager::filters() const noexcept
@@ -156,9 +163,8 @@ void Imager::process (float* left, float* right, int numSamples, double c, const
 }
 
 // The switches are constant over a chunk, so each combination gets its own loop.
-// The filters run first and leave their per-sample results in small arrays; the
-// meters then run in a second pass. Splitting the two keeps each loop's state in
-// registers; every value sees exactly the same arithmetic as in one pass.
+// All five sections run in one pass, so their recursions overlap; the meters
+// then run in a second pass over what the first left in small arrays.
 template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
 void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
@@ -178,7 +184,7 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         float* r = right + start;
 
         BandSplitter bands = split;
-        Biquad stz = stereoizeHp;
+        Biquad stz = stereoizeHp, hp1 = bassHp1, hp2 = bassHp2;
         for (int i = 0; i < n; ++i)
         {
             const float lv = l[i];
@@ -200,19 +206,9 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
                     z = stage.process (z);
                 s1 = s1 + stereoizeGain * (double) z;
             }
-            mids[i] = m;
-            sides[i] = s1;
-        }
-        split = bands;
-        stereoizeHp = stz;
 
-        Biquad hp1 = bassHp1, hp2 = bassHp2;
-        for (int i = 0; i < n; ++i)
-        {
-            const double s1 = sides[i];
             const double b = hp2.process (hp1.process (s1));
             const double s2 = bassMonoOn ? b : s1;
-            const double m = mids[i];
 
             double outL, outR;
             if constexpr (monoOn)
@@ -225,49 +221,83 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
                 outL = m + s2;
                 outR = m - s2;
             }
+            mids[i] = m;
+            sides[i] = monoOn ? 0.0 : s2;
             outLeft[i] = outL;
             outRight[i] = outR;
             l[i] = (float) outL;
             r[i] = (float) outR;
         }
+        split = bands;
+        stereoizeHp = stz;
         bassHp1 = hp1;
         bassHp2 = hp2;
 
-        meter (lowBands, midBands, highBands, outLeft, outRight, n, c, tap);
+        meter (lowBands, midBands, highBands, mids, sides, outLeft, outRight, n, c, tap);
     }
 }
 
-void Imager::meter (const double* lowBands, const double* midBands, const double* highBands,
-                    const double* outLeft, const double* outRight, int n, double c, const ScopeTap& tap) noexcept
+namespace
 {
-    const double keep = 1.0 - c;
-    double bandLow = bandPower[0], bandMid = bandPower[1], bandHigh = bandPower[2];
-    for (int i = 0; i < n; ++i)
-    {
-        bandLow = c * bandLow + keep * (lowBands[i] * lowBands[i]);
-        bandMid = c * bandMid + keep * (midBands[i] * midBands[i]);
-        bandHigh = c * bandHigh + keep * (highBands[i] * highBands[i]);
-    }
-    bandPower = { bandLow, bandMid, bandHigh };
+// The sums of weight * a * b over a chunk, for three pairs of signals at once,
+// in independent partial sums so they pipeline (and pair up in vector registers).
+struct Sums
+{
+    double first, second, third;
+};
 
-    double pL = outPowerL, pR = outPowerR, pX = outCross, pM = outPowerMid, pS = outPowerSide;
-    for (int i = 0; i < n; ++i)
+Sums weightedSums (const double* a1, const double* b1, const double* a2, const double* b2, const double* a3,
+                   const double* b3, const double* weights, int n) noexcept
+{
+    double x1[2] {}, x2[2] {}, x3[2] {};
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+        for (int k = 0; k < 2; ++k)
+        {
+            const double w = weights[i + k];
+            x1[k] += w * (a1[i + k] * b1[i + k]);
+            x2[k] += w * (a2[i + k] * b2[i + k]);
+            x3[k] += w * (a3[i + k] * b3[i + k]);
+        }
+    if (i < n)
     {
-        const double outL = outLeft[i];
-        const double outR = outRight[i];
-        const double mo = 0.5 * (outL + outR);
-        const double so = 0.5 * (outL - outR);
-        pL = c * pL + keep * (outL * outL);
-        pR = c * pR + keep * (outR * outR);
-        pX = c * pX + keep * (outL * outR);
-        pM = c * pM + keep * (mo * mo);
-        pS = c * pS + keep * (so * so);
+        x1[0] += weights[i] * (a1[i] * b1[i]);
+        x2[0] += weights[i] * (a2[i] * b2[i]);
+        x3[0] += weights[i] * (a3[i] * b3[i]);
     }
-    outPowerL = pL;
-    outPowerR = pR;
-    outCross = pX;
-    outPowerMid = pM;
-    outPowerSide = pS;
+    return { x1[0] + x1[1], x2[0] + x2[1], x3[0] + x3[1] };
+}
+} // namespace
+
+// Each average is the one-pole P <- c P + (1 - c) v^2 per sample, taken a chunk
+// at a time: after n samples P = c^n P + (1 - c) sum c^(n-1-i) v_i^2. The
+// weighted sums have no recursion, so they cost a fraction of n steps.
+void Imager::meter (const double* lowBands, const double* midBands, const double* highBands, const double* mids,
+                    const double* sides, const double* outLeft, const double* outRight, int n, double c,
+                    const ScopeTap& tap) noexcept
+{
+    if (! std::equal_to<double>() (c, decayFor))
+    {
+        decayFor = c;
+        decay[0] = 1.0;
+        for (size_t k = 1; k < decay.size(); ++k)
+            decay[k] = decay[k - 1] * c;
+    }
+    // weights[i] = c^(n-1-i), the newest sample weighing most.
+    double weights[32];
+    for (int i = 0; i < n; ++i)
+        weights[i] = decay[(size_t) (n - 1 - i)];
+
+    const double keep = 1.0 - c;
+    const double fade = decay[(size_t) n];
+    const auto bands = weightedSums (lowBands, lowBands, midBands, midBands, highBands, highBands, weights, n);
+    bandPower = { fade * bandPower[0] + keep * bands.first, fade * bandPower[1] + keep * bands.second,
+                  fade * bandPower[2] + keep * bands.third };
+
+    const auto out = weightedSums (mids, mids, sides, sides, mids, sides, weights, n);
+    outPowerMid = fade * outPowerMid + keep * out.first;
+    outPowerSide = fade * outPowerSide + keep * out.second;
+    outCrossMidSide = fade * outCrossMidSide + keep * out.third;
 
     // Scope feed: every 4th sample, the count running on across calls. The pair
     // is written before the position that announces it (release).

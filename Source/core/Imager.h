@@ -140,8 +140,9 @@ public:
 private:
     void design() noexcept;
 
-    void meter (const double* lowBands, const double* midBands, const double* highBands,
-                const double* outLeft, const double* outRight, int n, double c, const ScopeTap& tap) noexcept;
+    void meter (const double* lowBands, const double* midBands, const double* highBands, const double* mids,
+                const double* sides, const double* outLeft, const double* outRight, int n, double c,
+                const ScopeTap& tap) noexcept;
 
     template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
     void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
@@ -153,8 +154,13 @@ private:
     Biquad bassHp1, bassHp2, stereoizeHp;
     std::array<Allpass, 4> diffusers;
 
-    double outPowerL = 0.0, outPowerR = 0.0, outCross = 0.0, outPowerMid = 0.0, outPowerSide = 0.0;
+    // The output's mid and side powers and their cross term; left, right and
+    // their cross term follow from these three.
+    double outPowerMid = 0.0, outPowerSide = 0.0, outCrossMidSide = 0.0;
     std::array<double, 3> bandPower {};
+    // Powers of the meters' coefficient, c^0 to c^32, for a chunk's averages at once.
+    double decayFor = -1.0;
+    std::array<double, 33> decay {};
     int scopeCounter = 0;
 };
 

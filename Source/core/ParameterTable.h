@@ -6,6 +6,7 @@
 // not compile. Standard C++ only, so the signal core can take its defaults.
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace wid::parameters
@@ -55,9 +56,7 @@ enum class Id : std::size_t
     compare,
 };
 
-inline constexpr std::size_t count = 14;
-
-inline constexpr std::array<Description, count> table { {
+inline constexpr Description table[] {
     { "width", "Width", 0.0f, 200.0f, 0.1f, 1.0f, 100.0f, "%", Text::width,
       "Overall width of the side signal: 0 % is mono, 100 % leaves it untouched, 200 % is twice as wide. The mid is "
       "never changed." },
@@ -88,9 +87,49 @@ inline constexpr std::array<Description, count> table { {
       "Keeps the processed signal as loud as the input; the correction stays within 24 dB either way." },
     { "compare", "Compare (Dry)", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "", Text::onOff,
       "Crossfades to the untouched input in 20 ms, for A/B listening." },
-} };
+};
+
+inline constexpr std::size_t count = std::size (table);
 
 constexpr const Description& describe (Id id) noexcept { return table[static_cast<std::size_t> (id)]; }
 
 constexpr Id idAt (std::size_t index) noexcept { return static_cast<Id> (index); }
+
+// Handles and rows are matched by position; these keep the two lists in step.
+static_assert (count == static_cast<std::size_t> (Id::compare) + 1, "one row per handle");
+static_assert (describe (Id::width).id == "width");
+static_assert (describe (Id::lowWidth).id == "low_width");
+static_assert (describe (Id::midWidth).id == "mid_width");
+static_assert (describe (Id::highWidth).id == "high_width");
+static_assert (describe (Id::xLow).id == "x_low");
+static_assert (describe (Id::xHigh).id == "x_high");
+static_assert (describe (Id::stereoize).id == "stereoize");
+static_assert (describe (Id::bassMono).id == "bass_mono");
+static_assert (describe (Id::bassHz).id == "bass_hz");
+static_assert (describe (Id::mono).id == "mono");
+static_assert (describe (Id::mix).id == "mix");
+static_assert (describe (Id::output).id == "output");
+static_assert (describe (Id::gainMatch).id == "gain_match");
+static_assert (describe (Id::compare).id == "compare");
+
+// How the signal chain reads a plain value, from the row's unit.
+enum class Scale
+{
+    plain,    // hertz, as they are
+    percent,  // a factor: 150 % is 1.5
+    decibels, // a gain: 0 at -100 dB or lower
+    onOff,    // 0 or 1
+};
+
+constexpr Scale scaleOf (Id id) noexcept
+{
+    const auto& d = describe (id);
+    if (d.isSwitch())
+        return Scale::onOff;
+    if (d.unit == "%")
+        return Scale::percent;
+    if (d.unit == "dB")
+        return Scale::decibels;
+    return Scale::plain;
+}
 } // namespace wid::parameters

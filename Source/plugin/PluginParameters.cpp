@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace parameters
 {
@@ -33,6 +34,13 @@ juce::String text (wid::parameters::Text kind, float value)
         case Text::onOff: break;
     }
     return value >= 0.5f ? "On" : "Off";
+}
+
+template <std::size_t... index>
+std::array<PlainValue, sizeof...(index)> plainValuesOf (juce::AudioProcessorValueTreeState& tree,
+                                                        std::index_sequence<index...>)
+{
+    return { { PlainValue (tree, wid::parameters::idAt (index))... } };
 }
 
 juce::String fromView (std::string_view text) { return juce::String (text.data(), text.size()); }
@@ -106,4 +114,8 @@ PlainValue::PlainValue (juce::AudioProcessorValueTreeState& tree, Id id)
         number = dynamic_cast<juce::AudioParameterFloat*> (p);
     jassert (number != nullptr || onOff != nullptr);
 }
+
+PlainValues::PlainValues (juce::AudioProcessorValueTreeState& tree)
+    : values (plainValuesOf (tree, std::make_index_sequence<wid::parameters::count>()))
+{}
 } // namespace parameters

@@ -3,6 +3,7 @@
 // The parameter table in the framework's terms: the tree's layout, display
 // texts, IDs as strings and the atomic raw values the audio thread reads.
 #include "ParameterTable.h"
+#include "Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,6 +44,24 @@ public:
 private:
     const juce::AudioParameterFloat* number = nullptr;
     const juce::AudioParameterBool* onOff = nullptr;
+};
+
+// Every parameter's plain value, in table order, read at once for the engine.
+class PlainValues
+{
+public:
+    explicit PlainValues (juce::AudioProcessorValueTreeState& tree);
+
+    wid::Settings load() const noexcept
+    {
+        wid::Settings settings;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            settings[wid::parameters::idAt (i)] = values[i].load();
+        return settings;
+    }
+
+private:
+    std::array<PlainValue, wid::parameters::count> values;
 };
 } // namespace parameters
 

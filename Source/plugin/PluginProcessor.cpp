@@ -6,7 +6,6 @@
 using parameters::Id;
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -16,24 +15,6 @@ const juce::Identifier stateType { "ZOVRAWidthState" };
 juce::AudioProcessorValueTreeState::ParameterLayout WidthProcessor::createLayout()
 {
     return parameters::createLayout();
-}
-
-WidthProcessor::RawParams::RawParams (juce::AudioProcessorValueTreeState& tree)
-    : width (tree, Id::width),
-      lowWidth (tree, Id::lowWidth),
-      midWidth (tree, Id::midWidth),
-      highWidth (tree, Id::highWidth),
-      xLow (tree, Id::xLow),
-      xHigh (tree, Id::xHigh),
-      stereoize (tree, Id::stereoize),
-      bassMono (tree, Id::bassMono),
-      bassHz (tree, Id::bassHz),
-      mono (tree, Id::mono),
-      mix (tree, Id::mix),
-      output (tree, Id::output),
-      gainMatch (tree, Id::gainMatch),
-      compare (tree, Id::compare)
-{
 }
 
 WidthProcessor::WidthProcessor()
@@ -48,45 +29,16 @@ WidthProcessor::WidthProcessor()
     // The A/B switch and gain match survive preset changes.
     bank.addKept (parameters::idOf (Id::compare));
     bank.addKept (parameters::idOf (Id::gainMatch));
+    engine.setScopeTap ({ published.scopeMid.data(), published.scopeSide.data(), &published.scopeWrite });
 }
 
 WidthProcessor::~WidthProcessor() = default;
 
 const juce::String WidthProcessor::getName() const { return "ZOVRA Width"; }
 
-float WidthProcessor::outputGain() const noexcept
-{
-    const float decibels = raw.output.load();
-    return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
-}
-
 void WidthProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    imager.prepare (sampleRate);
-
-    const int samplesPerBlock = juce::jmax (0, maximumExpectedSamplesPerBlock);
-    dryBuffer.setSize (2, samplesPerBlock, false, false, true);
-    wetBuffer.setSize (2, samplesPerBlock, false, false, true);
-
-    const auto samplesIn = [sampleRate] (double seconds) { return (int) std::floor (seconds * sampleRate); };
-    for (auto* smoother : { &mixSmooth, &outputSmooth, &widthSmooth, &lowSmooth, &midSmooth, &highSmooth, &stereoizeSmooth })
-        smoother->reset (samplesIn (0.03));
-    compareSmooth.reset (samplesIn (0.02));
-    matchSmooth.reset (samplesIn (0.3));
-
-    mixSmooth.setCurrentAndTargetValue (raw.mix.load() * 0.01f);
-    outputSmooth.setCurrentAndTargetValue (outputGain());
-    compareSmooth.setCurrentAndTargetValue (raw.compare.load());
-    widthSmooth.setCurrentAndTargetValue (raw.width.load() * 0.01f);
-    lowSmooth.setCurrentAndTargetValue (raw.lowWidth.load() * 0.01f);
-    midSmooth.setCurrentAndTargetValue (raw.midWidth.load() * 0.01f);
-    highSmooth.setCurrentAndTargetValue (raw.highWidth.load() * 0.01f);
-    stereoizeSmooth.setCurrentAndTargetValue (raw.stereoize.load() * 0.01f);
-    matchSmooth.setCurrentAndTargetValue (1.0f);
-
-    matchDryPower = 0.0;
-    matchWetPower = 0.0;
-    matchCoef = std::exp (-1.0 / (2.0 * sampleRate));
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, raw.load());
 }
 
 void WidthProcessor::releaseResources() {}
@@ -125,12 +77,7 @@ void WidthProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A program change a host made from another thread must be in what it saves next.
     programChange.flushOnMessageThread();
-    juce::ValueTree state;
-    {
-        const juce::ScopedLock lock (bank.treeLock);
-        state = apvts.copyState();
-    }
-    state = programChange.withWaitingChange (state);
+    const auto state = programChange.withWaitingChange (bank.copyState());
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -158,10 +105,7 @@ void WidthProcessor::setStateInformation (const void* data, int sizeInBytes)
                                                           { "value", apvts.getRawParameterValue (parameter->getParameterID())->load() } }),
                               nullptr);
 
-    programChange.supersede ([this, &restored] {
-        const juce::ScopedLock lock (bank.treeLock);
-        apvts.replaceState (restored);
-    });
+    programChange.supersede ([this, &restored] { bank.replaceState (restored); });
 }
 
 bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Imager.h"
+#include "Engine.h"
 #include "PluginParameters.h"
 #include "Presets.h"
 #include "Readings.h"
@@ -12,7 +12,7 @@
 class WidthProcessor : public juce::AudioProcessor
 {
 public:
-    static constexpr int chunkSize = 32;
+    static constexpr int chunkSize = wid::Engine::chunkSize;
 
     WidthProcessor();
     ~WidthProcessor() override;
@@ -48,47 +48,11 @@ public:
 private:
     Readings published; // written by the audio thread only
 
-    // Read once a block on the audio thread.
-    struct RawParams
-    {
-        explicit RawParams (juce::AudioProcessorValueTreeState&);
-        parameters::PlainValue width;
-        parameters::PlainValue lowWidth;
-        parameters::PlainValue midWidth;
-        parameters::PlainValue highWidth;
-        parameters::PlainValue xLow;
-        parameters::PlainValue xHigh;
-        parameters::PlainValue stereoize;
-        parameters::PlainValue bassMono;
-        parameters::PlainValue bassHz;
-        parameters::PlainValue mono;
-        parameters::PlainValue mix;
-        parameters::PlainValue output;
-        parameters::PlainValue gainMatch;
-        parameters::PlainValue compare;
-    };
+    void publishReadings() noexcept;
 
-    float outputGain() const noexcept;
-    void processChunks (int numSamples) noexcept;
-    void publishMeters() noexcept;
-    void applyMix (int numSamples) noexcept;
-    void trackGainMatch (int numSamples) noexcept;
-    void applyFinalStage (int numSamples) noexcept;
-
-    RawParams raw;
+    parameters::PlainValues raw; // read once a block on the audio thread
     presets::ProgramChange programChange;
-
-    wid::Imager imager;
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> wetBuffer;
-
-    juce::SmoothedValue<float> mixSmooth, outputSmooth, compareSmooth, widthSmooth,
-        lowSmooth, midSmooth, highSmooth, stereoizeSmooth;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> matchSmooth;
-
-    double matchDryPower = 0.0;
-    double matchWetPower = 0.0;
-    double matchCoef = 0.0;
+    wid::Engine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidthProcessor)
 };

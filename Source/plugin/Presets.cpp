@@ -1,5 +1,6 @@
 #include "Presets.h"
 
+#include "FactoryPresets.h"
 #include "PluginParameters.h"
 
 namespace presets
@@ -23,10 +24,13 @@ void setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
     parameter.sendValueChangedMessageToListeners (normalised);
     parameter.endChangeGesture();
 }
+
+// Set on the thread applying a preset, whose own parameter changes are not a host's edits.
+thread_local bool applyingPreset = false;
 } // namespace
 
 Bank::Bank (juce::AudioProcessorValueTreeState& parameters, std::vector<Preset> presets)
-    : params (parameters), list (std::move (presets))
+    : list (std::move (presets)), params (parameters)
 {
 }
 
@@ -64,7 +68,7 @@ void Bank::load (int index)
         const juce::ScopedLock lock (treeLock);
         params.state.setProperty (presetProperty, index, nullptr);
     }
-    snapshot = values();
+    loaded = values();
 }
 
 void Bank::loadAndTellHost (int index)
@@ -73,7 +77,7 @@ void Bank::loadAndTellHost (int index)
         return;
     {
         const juce::ScopedLock lock (changeLock);
-        waitingProgram.store (-1);
+        waiting.store (-1);
         load (index);
     }
     tellHostProgramChanged();
@@ -101,13 +105,13 @@ int Bank::current() const
 
 bool Bank::isEdited() const
 {
-    if (current() < 0 || snapshot.empty())
+    if (current() < 0 || loaded.empty())
         return false;
 
     const auto now = values();
-    const auto n = std::min (now.size(), snapshot.size());
+    const auto n = std::min (now.size(), loaded.size());
     for (size_t i = 0; i < n; ++i)
-        if (std::abs (now[i] - snapshot[i]) > editedThreshold)
+        if (std::abs (now[i] - loaded[i]) > editedThreshold)
             return true;
     return false;
 }
@@ -126,18 +130,67 @@ juce::ValueTree Bank::stateAfterLoad (juce::ValueTree copy, int index) const
     return copy;
 }
 
+juce::ValueTree Bank::copyState() const
+{
+    const juce::ScopedLock lock (treeLock);
+    return params.copyState();
+}
+
+void Bank::replaceState (const juce::ValueTree& state)
+{
+    const juce::ScopedLock lock (treeLock);
+    params.replaceState (state);
+}
+
+void Bank::loadInsteadOfWaiting (int index)
+{
+    const juce::ScopedLock lock (changeLock);
+    waiting.store (-1);
+    const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+    load (index);
+}
+
+bool Bank::loadWaiting (const std::function<void()>& afterLoad)
+{
+    // Taken before the load: a restore cannot slip in between it and the load.
+    const juce::ScopedLock lock (changeLock);
+    const int index = waiting.load();
+    if (index < 0)
+        return false;
+
+    {
+        const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+        load (index);
+    }
+    // Still waiting until here, so a host's edit made while the preset went
+    // in (from its audio thread, say) is marked too, with the value it set;
+    // every later edit lands after the preset by itself.
+    // A host that asked for another program meanwhile gets it next, with
+    // the edits it made after asking.
+    int applied = index;
+    if (! waiting.compare_exchange_strong (applied, -1))
+        return false;
+    const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+    afterLoad();
+    return true;
+}
+
+void Bank::supersedeWaiting (const std::function<void()>& restore)
+{
+    const juce::ScopedLock lock (changeLock);
+    waiting.store (-1);
+    restore();
+}
+
 //==============================================================================
 namespace
 {
-// Set on the thread applying a preset, whose own parameter changes are not a host's edits.
-thread_local bool applyingPreset = false;
-
 // Calls visit for each ranged parameter whose bit is set in marks.
 template <typename Visit>
 void forEachMarked (juce::AudioProcessor& processor, std::uint64_t marks, Visit&& visit)
 {
     const auto& parameters = processor.getParameters();
-    for (int i = 0; i < parameters.size() && i < 64; ++i)
+    for (int i = 0; i < parameters.size() && i < (int) wid::parameters::count; ++i)
         if ((marks >> i) & 1u)
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
                 visit (*ranged);
@@ -146,14 +199,14 @@ void forEachMarked (juce::AudioProcessor& processor, std::uint64_t marks, Visit&
 
 ProgramChange::ProgramChange (Bank& b) : bank (b)
 {
-    for (auto* parameter : bank.params.processor.getParameters())
+    for (auto* parameter : bank.processor().getParameters())
         parameter->addListener (this);
 }
 
 ProgramChange::~ProgramChange()
 {
     cancelPendingUpdate();
-    for (auto* parameter : bank.params.processor.getParameters())
+    for (auto* parameter : bank.processor().getParameters())
         parameter->removeListener (this);
 }
 
@@ -164,26 +217,23 @@ void ProgramChange::request (int index)
 
     if (onMessageThread())
     {
-        const juce::ScopedLock lock (bank.changeLock);
-        bank.waitingProgram.store (-1);
         cancelPendingUpdate();
-        const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
-        bank.load (index);
+        bank.loadInsteadOfWaiting (index);
         return;
     }
 
     // Edits before this request belong to the sound the program replaces.
     editedWhileWaiting.store (0);
-    bank.waitingProgram.store (index);
+    bank.setWaitingProgram (index);
     triggerAsyncUpdate();
 }
 
 void ProgramChange::parameterValueChanged (int parameterIndex, float newValue)
 {
     // Any thread, the audio thread too: atomic operations only.
-    if (applyingPreset || bank.waitingProgram.load (std::memory_order_relaxed) < 0)
+    if (applyingPreset || bank.waitingProgram() < 0)
         return;
-    if (parameterIndex >= 0 && parameterIndex < 64)
+    if (parameterIndex >= 0 && parameterIndex < (int) wid::parameters::count)
     {
         editedValues[(std::size_t) parameterIndex].store (newValue);
         editedWhileWaiting.fetch_or (std::uint64_t { 1 } << parameterIndex);
@@ -198,20 +248,20 @@ void ProgramChange::flushOnMessageThread()
 
 void ProgramChange::supersede (const std::function<void()>& restore)
 {
-    const juce::ScopedLock lock (bank.changeLock);
-    bank.waitingProgram.store (-1);
-    editedWhileWaiting.store (0);
-    restore();
+    bank.supersedeWaiting ([this, &restore] {
+        editedWhileWaiting.store (0);
+        restore();
+    });
 }
 
 juce::ValueTree ProgramChange::withWaitingChange (juce::ValueTree state) const
 {
-    const int index = bank.waitingProgram.load();
+    const int index = bank.waitingProgram();
     if (index < 0)
         return state;
 
     state = bank.stateAfterLoad (state, index);
-    forEachMarked (bank.params.processor, editedWhileWaiting.load(), [&state] (juce::RangedAudioParameter& p) {
+    forEachMarked (bank.processor(), editedWhileWaiting.load(), [&state] (juce::RangedAudioParameter& p) {
         if (auto child = state.getChildWithProperty ("id", p.getParameterID()); child.isValid())
             child.setProperty ("value", p.convertFrom0to1 (p.getValue()), nullptr);
     });
@@ -220,77 +270,26 @@ juce::ValueTree ProgramChange::withWaitingChange (juce::ValueTree state) const
 
 void ProgramChange::handleAsyncUpdate()
 {
-    {
-        // Taken before the load: a restore cannot slip in between it and the load.
-        const juce::ScopedLock lock (bank.changeLock);
-        const int index = bank.waitingProgram.load();
-        if (index < 0)
-            return;
-
-        {
-            const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
-            bank.load (index);
-        }
-        // Still waiting until here, so a host's edit made while the preset went
-        // in (from its audio thread, say) is marked too, with the value it set;
-        // every later edit lands after the preset by itself.
-        // A host that asked for another program meanwhile gets it next, with
-        // the edits it made after asking.
-        int applied = index;
-        if (! bank.waitingProgram.compare_exchange_strong (applied, -1))
-            return;
-        forEachMarked (bank.params.processor, editedWhileWaiting.exchange (0), [this] (juce::RangedAudioParameter& p) {
-            const juce::ScopedValueSetter<bool> applying (applyingPreset, true);
+    const bool applied = bank.loadWaiting ([this] {
+        forEachMarked (bank.processor(), editedWhileWaiting.exchange (0), [this] (juce::RangedAudioParameter& p) {
             setWithGesture (p, editedValues[(std::size_t) p.getParameterIndex()].load());
         });
-    }
-    bank.tellHostProgramChanged();
+    });
+    if (applied)
+        bank.tellHostProgramChanged();
 }
 
 //==============================================================================
 std::vector<Preset> factoryPresets()
 {
-    using parameters::Id;
-    // Settings by handle, so a preset cannot name a parameter that does not exist.
-    struct Setting
-    {
-        Id id;
-        float value;
-    };
-    struct Entry
-    {
-        const char* category;
-        const char* name;
-        std::vector<Setting> settings;
-    };
-    // clang-format off
-    const Entry entries[] = {
-        { "Start", "Default", {} },
-        { "Vocals", "Lead Focus", { { Id::width, 85 }, { Id::highWidth, 115 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
-        { "Vocals", "Double Spread", { { Id::width, 150 }, { Id::stereoize, 15 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
-        { "BGV", "Wide Stack", { { Id::width, 160 }, { Id::highWidth, 170 }, { Id::bassMono, 1 }, { Id::bassHz, 180 } } },
-        { "BGV", "Mono To Wide", { { Id::stereoize, 55 }, { Id::bassMono, 1 }, { Id::bassHz, 180 } } },
-        { "Bass", "Mono Low End", { { Id::lowWidth, 0 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
-        { "Bass", "Wide Top, Solid Bottom", { { Id::lowWidth, 0 }, { Id::highWidth, 160 }, { Id::bassMono, 1 }, { Id::bassHz, 200 } } },
-        { "Guitar", "Wide Guitars", { { Id::width, 140 }, { Id::midWidth, 150 }, { Id::bassMono, 1 }, { Id::bassHz, 120 } } },
-        { "Guitar", "Mono Guitar Spread", { { Id::stereoize, 45 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
-        { "Drums", "Open Overheads", { { Id::width, 130 }, { Id::lowWidth, 70 }, { Id::highWidth, 150 }, { Id::bassMono, 1 }, { Id::bassHz, 100 } } },
-        { "Drums", "Tight Kit", { { Id::width, 80 }, { Id::bassMono, 1 }, { Id::bassHz, 140 } } },
-        { "Keys", "Pad Spread", { { Id::width, 160 }, { Id::stereoize, 30 }, { Id::bassMono, 1 }, { Id::bassHz, 120 } } },
-        { "Keys", "Piano Wide", { { Id::width, 125 }, { Id::highWidth, 140 }, { Id::bassMono, 1 }, { Id::bassHz, 100 } } },
-        { "Keys", "Mono Synth To Stereo", { { Id::stereoize, 60 }, { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
-        { "Mix Bus", "Master Polish", { { Id::width, 110 }, { Id::lowWidth, 80 }, { Id::highWidth, 120 }, { Id::bassMono, 1 }, { Id::bassHz, 100 } } },
-        { "Mix Bus", "Club Safe", { { Id::bassMono, 1 }, { Id::bassHz, 150 } } },
-        { "Mix Bus", "Narrow Check", { { Id::width, 50 } } },
-    };
-    // clang-format on
-
     std::vector<Preset> list;
-    for (const auto& entry : entries)
+    for (const auto& entry : wid::presets::factory)
     {
-        Preset preset { entry.category, entry.name, {} };
-        for (const auto& setting : entry.settings)
-            preset.values.push_back ({ parameters::idOf (setting.id), setting.value });
+        Preset preset { juce::String (entry.category.data(), entry.category.size()),
+                        juce::String (entry.name.data(), entry.name.size()),
+                        {} };
+        for (std::size_t i = 0; i < entry.count; ++i)
+            preset.values.push_back ({ parameters::idOf (entry.settings[i].id), entry.settings[i].value });
         list.push_back (std::move (preset));
     }
     return list;

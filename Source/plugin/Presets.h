@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -28,9 +30,10 @@ struct Preset
 std::vector<Preset> factoryPresets();
 
 // Applies presets to the parameter tree, remembers the last one in the tree's
-// "preset" property and tells whether the parameters moved since.
-// Use it from the message thread; the tree's root is shared with hosts that save
-// and restore on their own threads, so it is only touched under treeLock.
+// "preset" property and tells whether the parameters moved since. It owns both
+// locks: the tree's root is shared with hosts that save and restore on their
+// own threads, and a host's program change may wait for the message thread.
+// Use it from the message thread, except where a method says otherwise.
 class Bank
 {
 public:
@@ -47,23 +50,34 @@ public:
     bool isEdited() const;
     bool isValidIndex (int index) const noexcept;
     void addKept (const juce::String& id);
+    bool isKept (const juce::String& id) const { return keep.contains (id); }
+    const juce::StringArray& kept() const noexcept { return keep; }
+    // The normalised values the last load left (empty before the first).
+    const std::vector<float>& snapshot() const noexcept { return loaded; }
 
     // The parameter tree as it will be once load (index) has run, without touching
     // the live parameters; used to save a program change that is still on its way.
     juce::ValueTree stateAfterLoad (juce::ValueTree copy, int index) const;
 
-    juce::AudioProcessorValueTreeState& params;
-    std::vector<Preset> list;
-    juce::StringArray keep;
-    std::vector<float> snapshot;
+    // The tree, copied or replaced under its lock; any thread.
+    juce::ValueTree copyState() const;
+    void replaceState (const juce::ValueTree& state);
 
-    // Held by whoever reads or replaces params.state outside the audio thread.
-    juce::CriticalSection treeLock;
+    // A host's program change on its way to the message thread (-1: none); any thread.
+    int waitingProgram() const noexcept { return waiting.load (std::memory_order_relaxed); }
+    void setWaitingProgram (int index) noexcept { waiting.store (index); }
+    // Loads index at once, dropping any program still waiting.
+    void loadInsteadOfWaiting (int index);
+    // Loads the waiting program, if any; while no other has been asked for by
+    // then, runs afterLoad before anything else can change programs, and says so.
+    bool loadWaiting (const std::function<void()>& afterLoad);
+    // Drops any program still waiting and runs restore before one can go in.
+    void supersedeWaiting (const std::function<void()>& restore);
 
-    // A host's program change handed over to the message thread (-1: none), and
-    // the lock under which one is applied or superseded.
-    std::atomic<int> waitingProgram { -1 };
-    juce::CriticalSection changeLock;
+    juce::AudioProcessor& processor() const noexcept { return params.processor; }
+
+    // The presets, index 0 first; fixed at construction.
+    const std::vector<Preset> list;
 
 private:
     template <typename Visit>
@@ -71,6 +85,16 @@ private:
     // Every (parameter, normalised value) that load (index) sets, in order.
     template <typename Apply>
     void forEachSetting (int index, Apply&& apply) const;
+
+    juce::AudioProcessorValueTreeState& params;
+    juce::StringArray keep;
+    std::vector<float> loaded;
+
+    // Held by whoever reads or replaces params.state outside the audio thread.
+    juce::CriticalSection treeLock;
+    // Held while a program is applied or superseded.
+    juce::CriticalSection changeLock;
+    std::atomic<int> waiting { -1 };
 };
 
 // Carries a host's program change to the message thread, so the bank is only
@@ -96,10 +120,12 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
+    static_assert (wid::parameters::count <= 64, "one bit per parameter");
+
     Bank& bank;
     // One bit per parameter index, set when a host changed it while a program
     // change waited or went in, and the normalised value it set.
     std::atomic<std::uint64_t> editedWhileWaiting { 0 };
-    std::array<std::atomic<float>, 64> editedValues {};
+    std::array<std::atomic<float>, wid::parameters::count> editedValues {};
 };
 } // namespace presets

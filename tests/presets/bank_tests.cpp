@@ -50,7 +50,7 @@ TEST (PresetBank, InvalidIndicesChangeNothing)
     }
     EXPECT_EQ (counter.gestures, 0);
     EXPECT_FALSE (p.apvts.state.hasProperty ("preset"));
-    EXPECT_TRUE (p.bank.snapshot.empty());
+    EXPECT_TRUE (p.bank.snapshot().empty());
     EXPECT_FLOAT_EQ (getParam (p, "width"), 42.0f);
     EXPECT_EQ (p.bank.current(), -1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
@@ -59,7 +59,7 @@ TEST (PresetBank, InvalidIndicesChangeNothing)
 TEST (PresetBank, LoadResetsEverythingButTheKeptSwitches)
 {
     WidthProcessor p;
-    EXPECT_EQ (p.bank.keep, juce::StringArray ({ "compare", "gain_match" }));
+    EXPECT_EQ (p.bank.kept(), juce::StringArray ({ "compare", "gain_match" }));
     setParam (p, "compare", 1.0f);
     setParam (p, "gain_match", 1.0f);
     setParam (p, "x_low", 500.0f);
@@ -140,7 +140,7 @@ TEST (PresetBank, SavedIndexIsRestoredWithAnEmptySnapshot)
     b.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (b.bank.current(), 5);
     EXPECT_EQ (b.getCurrentProgram(), 5);
-    EXPECT_TRUE (b.bank.snapshot.empty());
+    EXPECT_TRUE (b.bank.snapshot().empty());
     setParam (b, "width", 10.0f);
     EXPECT_FALSE (b.bank.isEdited()) << "no snapshot: shows the name without the edited mark";
 }

@@ -1,5 +1,9 @@
 #include "Parameters.h"
 
+#include "FactoryPresets.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -7,10 +11,31 @@ namespace cli
 {
 namespace
 {
-// Plain numbers only; from_chars ignores the locale, so a point is always the separator.
-bool parseNumber (const juce::String& text, double& value)
+using wid::parameters::Id;
+
+juce::String text (std::string_view view) { return juce::String (view.data(), view.size()); }
+
+// A parameter's range as the plug-in's parameter holds it.
+juce::NormalisableRange<float> rangeOf (const wid::parameters::Description& d)
 {
-    const auto utf8 = text.trim().toStdString();
+    return { d.minimum, d.maximum, d.interval, d.skew };
+}
+
+// What a parameter holds after a host set it to this plain value: on or off for
+// a switch, else the value through the normalised range and back, on its step.
+float asHeld (const wid::parameters::Description& d, float value)
+{
+    if (d.isSwitch())
+        return value >= 0.5f ? 1.0f : 0.0f;
+    const auto range = rangeOf (d);
+    const float normalised = range.convertTo0to1 (range.snapToLegalValue (value));
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+}
+
+// Plain numbers only; from_chars ignores the locale, so a point is always the separator.
+bool parseNumber (const juce::String& input, double& value)
+{
+    const auto utf8 = input.trim().toStdString();
     const char* begin = utf8.data();
     const char* end = begin + utf8.size();
     if (begin != end && *begin == '+')
@@ -19,9 +44,9 @@ bool parseNumber (const juce::String& text, double& value)
     return begin != end && error == std::errc() && stop == end && std::isfinite (value);
 }
 
-bool parseSwitch (const juce::String& text, double& value)
+bool parseSwitch (const juce::String& input, double& value)
 {
-    const auto word = text.trim().toLowerCase();
+    const auto word = input.trim().toLowerCase();
     if (word == "1" || word == "on" || word == "true" || word == "yes")
         value = 1.0;
     else if (word == "0" || word == "off" || word == "false" || word == "no")
@@ -31,29 +56,39 @@ bool parseSwitch (const juce::String& text, double& value)
     return true;
 }
 
-bool isSwitch (const juce::RangedAudioParameter& parameter)
-{
-    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
-}
-
 juce::String number (double value) { return juce::String (value, 0, false); }
 
-juce::StringArray parameterIds (WidthProcessor& processor)
+juce::String programName (const wid::presets::Factory& preset)
+{
+    return text (preset.category) + ": " + text (preset.name);
+}
+
+juce::StringArray parameterIds()
 {
     juce::StringArray ids;
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ids.add (ranged->getParameterID());
+    for (const auto& d : wid::parameters::table)
+        ids.add (text (d.id));
     return ids;
 }
 
-bool isIndex (const juce::String& text) { return text.isNotEmpty() && text.containsOnly ("0123456789"); }
+const wid::parameters::Description* find (const juce::String& id)
+{
+    for (const auto& d : wid::parameters::table)
+        if (id == text (d.id))
+            return &d;
+    return nullptr;
+}
+
+bool isIndex (const juce::String& input) { return input.isNotEmpty() && input.containsOnly ("0123456789"); }
+
+// Presets never govern these: they stay where the user has them.
+bool isKept (Id id) { return id == Id::compare || id == Id::gainMatch; }
 } // namespace
 
-void applyPreset (WidthProcessor& processor, const juce::String& nameOrIndex)
+void applyPreset (wid::Settings& settings, const juce::String& nameOrIndex)
 {
     const auto wanted = nameOrIndex.trim();
-    const int count = processor.getNumPrograms();
+    const int count = (int) wid::presets::factoryCount;
 
     int found = -1;
     if (isIndex (wanted))
@@ -66,8 +101,8 @@ void applyPreset (WidthProcessor& processor, const juce::String& nameOrIndex)
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto& preset = processor.bank.list[(size_t) i];
-            if (! wanted.equalsIgnoreCase (preset.name) && ! wanted.equalsIgnoreCase (processor.getProgramName (i)))
+            const auto& preset = wid::presets::factory[i];
+            if (! wanted.equalsIgnoreCase (text (preset.name)) && ! wanted.equalsIgnoreCase (programName (preset)))
                 continue;
             if (found >= 0)
                 fail ("preset name '" + wanted + "' is ambiguous; give its category or index");
@@ -76,18 +111,29 @@ void applyPreset (WidthProcessor& processor, const juce::String& nameOrIndex)
         if (found < 0)
             fail ("unknown preset '" + wanted + "' (see zovra-width --help for the list)");
     }
-    processor.setCurrentProgram (found);
+
+    for (std::size_t i = 0; i < wid::parameters::count; ++i)
+    {
+        const auto id = wid::parameters::idAt (i);
+        if (! isKept (id))
+            settings[id] = asHeld (wid::parameters::table[i], wid::parameters::table[i].defaultValue);
+    }
+    const auto& preset = wid::presets::factory[found];
+    for (std::size_t i = 0; i < preset.count; ++i)
+    {
+        const auto& setting = preset.settings[i];
+        settings[setting.id] = asHeld (wid::parameters::describe (setting.id), setting.value);
+    }
 }
 
-void applySetting (WidthProcessor& processor, const Setting& setting)
+void applySetting (wid::Settings& settings, const Setting& setting)
 {
-    auto* parameter = processor.apvts.getParameter (setting.id);
-    if (parameter == nullptr)
-        fail ("unknown parameter '" + setting.id + "' (known: " + parameterIds (processor).joinIntoString (", ") + ")");
+    const auto* d = find (setting.id);
+    if (d == nullptr)
+        fail ("unknown parameter '" + setting.id + "' (known: " + parameterIds().joinIntoString (", ") + ")");
 
-    const auto& range = parameter->getNormalisableRange();
     double value = 0.0;
-    if (isSwitch (*parameter))
+    if (d->isSwitch())
     {
         if (! parseSwitch (setting.value, value))
             fail (setting.id + " is a switch: give 0 or 1 (or off/on), not '" + setting.value + "'");
@@ -96,37 +142,32 @@ void applySetting (WidthProcessor& processor, const Setting& setting)
     {
         if (! parseNumber (setting.value, value))
             fail (setting.id + " takes a plain number, not '" + setting.value + "'");
-        if (value < range.start || value > range.end)
-            fail (setting.id + " = " + setting.value + " is outside its range " + number (range.start) + " to "
-                  + number (range.end) + " " + parameter->getLabel());
+        if (value < d->minimum || value > d->maximum)
+            fail (setting.id + " = " + setting.value + " is outside its range " + number (d->minimum) + " to "
+                  + number (d->maximum) + " " + text (d->unit));
     }
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+    settings[wid::parameters::idAt ((std::size_t) (d - wid::parameters::table))] = asHeld (*d, (float) value);
 }
 
-juce::String describeParameters (WidthProcessor& processor)
+juce::String describeParameters()
 {
-    juce::String text;
-    for (auto* parameter : processor.getParameters())
+    juce::String result;
+    for (const auto& d : wid::parameters::table)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-        const auto& range = ranged->getNormalisableRange();
-        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-        const auto values = isSwitch (*ranged)
-                                ? juce::String ("0 or 1 (off/on)")
-                                : number (range.start) + " to " + number (range.end) + " " + ranged->getLabel();
-        text << "  " << ranged->getParameterID().paddedRight (' ', 12) << ranged->getName (32).paddedRight (' ', 18)
-             << values.trimEnd().paddedRight (' ', 20) << "default " << number (defaultValue) << "\n";
+        const auto values = d.isSwitch() ? juce::String ("0 or 1 (off/on)")
+                                         : number (d.minimum) + " to " + number (d.maximum) + " " + text (d.unit);
+        result << "  " << text (d.id).paddedRight (' ', 12) << text (d.name).substring (0, 32).paddedRight (' ', 18)
+               << values.trimEnd().paddedRight (' ', 20) << "default " << number (asHeld (d, d.defaultValue)) << "\n";
     }
-    return text;
+    return result;
 }
 
-juce::String describePresets (WidthProcessor& processor)
+juce::String describePresets()
 {
-    juce::String text;
-    for (int i = 0; i < processor.getNumPrograms(); ++i)
-        text << "  " << juce::String (i).paddedLeft (' ', 2) << "  " << processor.getProgramName (i) << "\n";
-    return text;
+    juce::String result;
+    for (std::size_t i = 0; i < wid::presets::factoryCount; ++i)
+        result << "  " << juce::String ((int) i).paddedLeft (' ', 2) << "  " << programName (wid::presets::factory[i])
+               << "\n";
+    return result;
 }
 } // namespace cli

@@ -1,6 +1,5 @@
 #include "Plot.h"
 #include "AudioFiles.h"
-#include "UiKit.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -18,6 +17,12 @@ const juce::Colour inputColour { 0xff8c8c8c };
 const juce::Colour processedColour { 0xff1f6fd1 };
 
 constexpr int margin = 70;
+
+// The editor's face, so plots and window read alike.
+juce::Font font (float height, bool bold)
+{
+    return juce::Font (juce::FontOptions (height, bold ? juce::Font::bold : juce::Font::plain));
+}
 
 juce::String timeLabel (double seconds)
 {
@@ -43,7 +48,7 @@ void drawCorrelationPanel (juce::Graphics& g, juce::Rectangle<float> area, const
     g.setColour (belowZero);
     g.fillRect (area.withTop (y (0.0)));
 
-    g.setFont (ui::uiFont (14.0f, false));
+    g.setFont (font (14.0f, false));
     for (double value : { -1.0, -0.5, 0.0, 0.5, 1.0 })
     {
         g.setColour (juce::exactlyEqual (value, 0.0) ? ink.withAlpha (0.6f) : grid);
@@ -93,7 +98,7 @@ void drawCorrelationPanel (juce::Graphics& g, juce::Rectangle<float> area, const
 
     g.setColour (ink);
     g.drawRect (area, 1.0f);
-    g.setFont (ui::uiFont (16.0f, true));
+    g.setFont (font (16.0f, true));
     g.drawText ("Correlation per second (below 0: cancels in mono)", area.withHeight (24.0f).translated (0.0f, -28.0f),
                 juce::Justification::centredLeft);
 }
@@ -112,7 +117,7 @@ void drawBandPanel (juce::Graphics& g, juce::Rectangle<float> area, const Analys
     const double bottom = top - 80.0;
     const auto y = [&] (double db) { return area.getY() + (float) ((top - juce::jlimit (bottom, top, db)) / (top - bottom)) * area.getHeight(); };
 
-    g.setFont (ui::uiFont (14.0f, false));
+    g.setFont (font (14.0f, false));
     for (double db = bottom; db <= top + 1.0e-9; db += 20.0)
     {
         g.setColour (grid);
@@ -148,14 +153,14 @@ void drawBandPanel (juce::Graphics& g, juce::Rectangle<float> area, const Analys
 
     g.setColour (ink);
     g.drawRect (area, 1.0f);
-    g.setFont (ui::uiFont (16.0f, true));
+    g.setFont (font (16.0f, true));
     g.drawText ("Side level per band (dB FS)", area.withHeight (24.0f).translated (0.0f, -28.0f),
                 juce::Justification::centredLeft);
 }
 
 void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, const Analysis& a)
 {
-    g.setFont (ui::uiFont (14.0f, false));
+    g.setFont (font (14.0f, false));
     const auto entry = [&] (juce::Colour colour, const juce::String& text)
     {
         g.setColour (colour);
@@ -178,12 +183,12 @@ juce::Image drawPlot (const Analysis& analysis)
 
     auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) plotWidth, (float) plotHeight).reduced ((float) margin, 20.0f);
     g.setColour (ink);
-    g.setFont (ui::uiFont (20.0f, true));
+    g.setFont (font (20.0f, true));
     g.drawText ("Mono compatibility", area.removeFromTop (28.0f), juce::Justification::centredLeft);
     drawLegend (g, area.removeFromTop (24.0f), analysis);
     if (analysis.monoSum)
     {
-        g.setFont (ui::uiFont (14.0f, false));
+        g.setFont (font (14.0f, false));
         g.drawText ("mono sum difference " + juce::String (analysis.monoSum->differenceDb, 1) + " dB",
                     area.removeFromTop (20.0f), juce::Justification::centredLeft);
     }

@@ -3,6 +3,8 @@
 #include "Parameters.h"
 #include "Progress.h"
 
+#include "Engine.h"
+
 #include <array>
 #include <cmath>
 #include <optional>
@@ -25,16 +27,6 @@ void checkOutputName (const RenderOptions& options, const AudioInput& input)
     if (! input.format->canHandleFile (out))
         fail ("output " + quoted (out) + " must be " + formatName (*input.format) + " like the input (use "
               + input.format->getFileExtensions().joinIntoString (" or ") + ")");
-}
-
-// The layout a host offers for a file of this many channels: mono files go mono in, stereo out.
-void setLayout (WidthProcessor& processor, int fileChannels)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (fileChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    if (! processor.setBusesLayout (layout))
-        fail ("the processor refused a " + juce::String (fileChannels) + "-channel input");
 }
 
 // Rounds to the file's own resolution, left-justified as the writers expect, so they
@@ -90,16 +82,14 @@ RenderResult render (const RenderOptions& options)
     const double rate = reader.sampleRate;
     const int blockSize = options.blockSize;
 
-    WidthProcessor processor;
-    setLayout (processor, fileChannels);
+    wid::Settings settings;
     if (options.preset.isNotEmpty())
-        applyPreset (processor, options.preset);
+        applyPreset (settings, options.preset);
     for (const auto& setting : options.settings)
-        applySetting (processor, setting);
+        applySetting (settings, setting);
 
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    wid::Engine engine;
+    engine.prepare (rate, blockSize, settings);
 
     // The name is only claimed once everything above has passed.
     juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
@@ -114,7 +104,6 @@ RenderResult render (const RenderOptions& options)
     RenderResult result;
     result.frames = reader.lengthInSamples;
     juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
     Progress progress ("rendering", reader.lengthInSamples, input.seconds());
 
     for (juce::int64 position = 0; position < reader.lengthInSamples; position += blockSize)
@@ -127,7 +116,10 @@ RenderResult render (const RenderOptions& options)
         if (! reader.read (&view, 0, n, position, true, true))
             fail ("cannot read " + quoted (options.input) + " at sample " + juce::String (position));
 
-        processor.processBlock (view, midi);
+        // A mono file is heard as a host's mono-in, stereo-out layout: its one channel on both sides.
+        float* left = view.getWritePointer (0);
+        float* right = view.getWritePointer (1);
+        engine.process (left, fileChannels == 1 ? nullptr : right, left, right, n, settings);
 
         const bool written = fixedPoint ? fixedPoint->write (*writer, view, n, result)
                                         : writer->writeFromAudioSampleBuffer (view, 0, n);

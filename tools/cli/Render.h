@@ -11,7 +11,7 @@ struct RenderResult
     float peak = 0.0f;
 };
 
-// Runs IN through WidthProcessor as a host would and writes OUT in IN's format.
+// Runs IN through the plug-in's engine as a host would and writes OUT in IN's format.
 // Everything that can be refused is refused before OUT is touched; the audio goes
 // to a temporary file beside OUT that only replaces it once complete.
 RenderResult render (const RenderOptions& options);

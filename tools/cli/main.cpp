@@ -1,4 +1,4 @@
-// zovra-width: renders audio files through the plug-in's processor and reports
+// zovra-width: renders audio files through the plug-in's engine and reports
 // their mono compatibility. See README.md, "Command-line renderer".
 #include "Analyze.h"
 #include "Arguments.h"
@@ -9,7 +9,6 @@
 #include "Report.h"
 
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <iostream>
@@ -18,7 +17,6 @@ namespace
 {
 juce::String usage()
 {
-    WidthProcessor processor;
     juce::String text;
     text << "zovra-width: renders audio files through ZOVRA Width and checks their mono compatibility.\n\n"
          << "usage:\n"
@@ -33,8 +31,10 @@ juce::String usage()
          << "analyze  correlation overall and per second, side-to-mid ratio and side level per band;\n"
          << "         with PROCESSED (a render of IN) also how far its mono sum differs from IN's.\n"
          << "         --json prints the figures for machines, --plot draws them into a PNG.\n\n"
-         << "parameters (--set id=value):\n" << cli::describeParameters (processor) << "\n"
-         << "presets (--preset index, name or \"Category: Name\"):\n" << cli::describePresets (processor) << "\n"
+         << "parameters (--set id=value):\n"
+         << cli::describeParameters() << "\n"
+         << "presets (--preset index, name or \"Category: Name\"):\n"
+         << cli::describePresets() << "\n"
          << "exit status: 0 done, 1 refused (one line on stderr, nothing written)\n";
     return text;
 }
@@ -86,7 +86,7 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char** argv)
 {
-    // Parameters, presets and the plot use the framework's message thread and graphics.
+    // The plot uses the framework's graphics, which want its message thread.
     const juce::ScopedJuceInitialiser_GUI framework;
     cli::watchForInterrupt();
 

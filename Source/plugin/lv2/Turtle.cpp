@@ -257,7 +257,7 @@ std::string presets (WidthProcessor& processor)
         {
             const auto& d = wid::parameters::describe (wid::parameters::idAt (i));
             const juce::String id (std::string (d.id));
-            if (bank.keep.contains (id))
+            if (bank.isKept (id))
                 continue; // switches kept across presets stay where the user has them
             const float value = (float) after.getChildWithProperty ("id", id).getProperty ("value", d.defaultValue);
             out << (first ? "" : " , ") << "[\n\t\tlv2:symbol " << quoted (std::string (d.id)) << " ;\n\t\tpset:value "

@@ -1,0 +1,314 @@
+#include "Engine.h"
+
+#include "NoDenormals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+namespace wid
+{
+namespace
+{
+using parameters::Id;
+
+constexpr double meterFloor = 1.0e-10;
+constexpr double matchDryFloor = 1.0e-7;
+constexpr double matchWetFloor = 1.0e-9;
+constexpr float matchMinGain = 0.0630957f; // -24 dB
+constexpr float matchMaxGain = 15.848933f; // +24 dB
+
+bool same (float a, float b) noexcept { return std::equal_to<float>() (a, b); }
+
+float peakDecibels (float peak) noexcept
+{
+    return peak > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
+}
+
+// The bits of |v|; for finite values they order like the magnitudes, and an
+// integer maximum vectorises where a float one may not (NaN rules).
+std::int32_t magnitudeBits (float v) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits & 0x7fffffff;
+}
+
+float fromBits (std::int32_t bits) noexcept
+{
+    float v;
+    std::memcpy (&v, &bits, sizeof v);
+    return v;
+}
+
+float peakOf (const float* samples, int n) noexcept
+{
+    std::int32_t peak = 0;
+    for (int i = 0; i < n; ++i)
+        peak = std::max (peak, magnitudeBits (samples[i]));
+    return fromBits (peak);
+}
+
+// Non-finite input counts as silence, so it can never poison filter state,
+// the gain-match averages or the readings. Copies into both work buffers.
+float copyFinite (const float* source, float* dry, float* wet, int n) noexcept
+{
+    std::int32_t peak = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = source[i];
+        const float clean = same (v - v, 0.0f) ? v : 0.0f;
+        dry[i] = clean;
+        wet[i] = clean;
+        peak = std::max (peak, magnitudeBits (clean));
+    }
+    return fromBits (peak);
+}
+
+// Copies and measures the peak on the way.
+float copyWithPeak (const float* source, float* destination, int n) noexcept
+{
+    std::int32_t peak = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        destination[i] = source[i];
+        peak = std::max (peak, magnitudeBits (source[i]));
+    }
+    return fromBits (peak);
+}
+
+int samplesIn (double seconds, double sampleRate) { return (int) std::floor (seconds * sampleRate); }
+} // namespace
+
+Engine::Engine() : scope { unreadMid.data(), unreadSide.data(), &unreadWrite } {}
+
+void Engine::prepare (double sampleRate, int maximumBlockSize, const Settings& settings)
+{
+    core.prepare (sampleRate);
+
+    const auto samples = (std::size_t) std::max (0, maximumBlockSize);
+    for (auto* buffer : { &dryLeft, &dryRight, &wetLeft, &wetRight })
+        buffer->assign (samples, 0.0f);
+
+    for (auto* ramp : { &mixRamp, &outputRamp, &widthRamp, &lowRamp, &midRamp, &highRamp, &stereoizeRamp })
+        ramp->setLength (samplesIn (0.03, sampleRate));
+    compareRamp.setLength (samplesIn (0.02, sampleRate));
+    matchRamp.setLength (samplesIn (0.3, sampleRate));
+
+    mixRamp.jumpTo (settings.scaled (Id::mix));
+    outputRamp.jumpTo (settings.scaled (Id::output));
+    compareRamp.jumpTo (settings.scaled (Id::compare));
+    widthRamp.jumpTo (settings.scaled (Id::width));
+    lowRamp.jumpTo (settings.scaled (Id::lowWidth));
+    midRamp.jumpTo (settings.scaled (Id::midWidth));
+    highRamp.jumpTo (settings.scaled (Id::highWidth));
+    stereoizeRamp.jumpTo (settings.scaled (Id::stereoize));
+    matchRamp.jumpTo (1.0f);
+
+    matchDryPower = 0.0;
+    matchWetPower = 0.0;
+    matchCoef = std::exp (-1.0 / (2.0 * sampleRate));
+}
+
+void Engine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                      const Settings& settings) noexcept
+{
+    if (n <= 0)
+        return;
+    const NoDenormals noDenormals;
+
+    if (wetLeft.size() < (std::size_t) n)
+        for (auto* buffer : { &dryLeft, &dryRight, &wetLeft, &wetRight })
+            buffer->resize ((std::size_t) n);
+
+    last.inputLevelDb = peakDecibels (cleanInput (inLeft, inRight, n));
+
+    processChunks (n, settings);
+    applyMix (n, settings);
+    trackGainMatch (n, settings);
+    applyFinalStage (n, settings);
+
+    float matchDb = 0.0f;
+    if (settings.isOn (Id::gainMatch))
+    {
+        const float matchGain = matchRamp.value();
+        matchDb = matchGain > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (matchGain)) : -100.0f;
+    }
+    last.gainMatchDb = matchDb;
+
+    last.outputLevelDb = peakDecibels (writeOutput (outLeft, outRight, n));
+}
+
+float Engine::cleanInput (const float* inLeft, const float* inRight, int n) noexcept
+{
+    if (inLeft == nullptr)
+    {
+        for (auto* buffer : { &dryLeft, &dryRight, &wetLeft, &wetRight })
+            std::fill_n (buffer->begin(), n, 0.0f);
+        return 0.0f;
+    }
+
+    float peak = copyFinite (inLeft, dryLeft.data(), wetLeft.data(), n);
+    if (inRight != nullptr)
+        return std::max (peak, copyFinite (inRight, dryRight.data(), wetRight.data(), n));
+    std::copy_n (dryLeft.begin(), n, dryRight.begin());
+    std::copy_n (dryLeft.begin(), n, wetRight.begin());
+    return peak;
+}
+
+void Engine::processChunks (int n, const Settings& settings) noexcept
+{
+    widthRamp.setTarget (settings.scaled (Id::width));
+    lowRamp.setTarget (settings.scaled (Id::lowWidth));
+    midRamp.setTarget (settings.scaled (Id::midWidth));
+    highRamp.setTarget (settings.scaled (Id::highWidth));
+    stereoizeRamp.setTarget (settings.scaled (Id::stereoize));
+
+    Params p;
+    p.xLow = settings[Id::xLow];
+    p.xHigh = settings[Id::xHigh];
+    p.bassMono = settings.isOn (Id::bassMono);
+    p.bassHz = settings[Id::bassHz];
+    p.mono = settings.isOn (Id::mono);
+
+    float* left = wetLeft.data();
+    float* right = wetRight.data();
+    const double c = std::exp (-1.0 / (0.3 * core.rate()));
+    for (int start = 0; start < n; start += chunkSize)
+    {
+        const int k = std::min (chunkSize, n - start);
+        p.width = widthRamp.skip (k);
+        p.lowWidth = lowRamp.skip (k);
+        p.midWidth = midRamp.skip (k);
+        p.highWidth = highRamp.skip (k);
+        p.stereoize = stereoizeRamp.skip (k);
+        core.set (p, false);
+        core.process (left + start, right + start, k, c, scope);
+    }
+    updateMeters();
+}
+
+void Engine::updateMeters() noexcept
+{
+    const auto meters = core.readings();
+    const double powerL = meters.powerLeft;
+    const double powerR = meters.powerRight;
+    last.correlation = powerL > meterFloor && powerR > meterFloor
+                           ? (float) std::clamp (meters.cross / std::sqrt (powerL * powerR), -1.0, 1.0)
+                           : 1.0f;
+    last.widthPercent =
+        meters.powerMid > meterFloor ? (float) (100.0 * std::sqrt (meters.powerSide / meters.powerMid)) : 0.0f;
+    for (std::size_t b = 0; b < last.bandSideDb.size(); ++b)
+        last.bandSideDb[b] = (float) (10.0 * std::log10 (meters.bandPower[b] + 1.0e-12));
+}
+
+void Engine::applyMix (int n, const Settings& settings) noexcept
+{
+    mixRamp.setTarget (settings.scaled (Id::mix));
+
+    float* wetL = wetLeft.data();
+    float* wetR = wetRight.data();
+    const float* dryL = dryLeft.data();
+    const float* dryR = dryRight.data();
+
+    if (! mixRamp.isMoving())
+    {
+        const float m = mixRamp.aim();
+        if (same (m, 1.0f))
+            return; // wet * 1 + dry * 0 is the wet signal itself
+        const float d = 1.0f - m;
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = wetL[i] * m + dryL[i] * d;
+            wetR[i] = wetR[i] * m + dryR[i] * d;
+        }
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float m = mixRamp.next();
+        wetL[i] = wetL[i] * m + dryL[i] * (1.0f - m);
+        wetR[i] = wetR[i] * m + dryR[i] * (1.0f - m);
+    }
+}
+
+void Engine::trackGainMatch (int n, const Settings& settings) noexcept
+{
+    const float* wetL = wetLeft.data();
+    const float* wetR = wetRight.data();
+    const float* dryL = dryLeft.data();
+    const float* dryR = dryRight.data();
+
+    double drySum = 0.0, wetSum = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        drySum += (double) dryL[i] * dryL[i] + (double) dryR[i] * dryR[i];
+        wetSum += (double) wetL[i] * wetL[i] + (double) wetR[i] * wetR[i];
+    }
+
+    const double dryPower = drySum / (2.0 * n);
+    const double wetPower = wetSum / (2.0 * n);
+    if (dryPower > matchDryFloor)
+    {
+        const double a = std::pow (matchCoef, n);
+        matchDryPower = a * matchDryPower + (1.0 - a) * dryPower;
+        matchWetPower = a * matchWetPower + (1.0 - a) * wetPower;
+    }
+
+    float target = 1.0f;
+    if (settings.isOn (Id::gainMatch) && matchDryPower > matchDryFloor && matchWetPower > matchWetFloor)
+        target = std::clamp ((float) std::sqrt (matchDryPower / matchWetPower), matchMinGain, matchMaxGain);
+    matchRamp.setTarget (target);
+}
+
+void Engine::applyFinalStage (int n, const Settings& settings) noexcept
+{
+    compareRamp.setTarget (settings.scaled (Id::compare));
+    outputRamp.setTarget (settings.scaled (Id::output));
+
+    float* wetL = wetLeft.data();
+    float* wetR = wetRight.data();
+    const float* dryL = dryLeft.data();
+    const float* dryR = dryRight.data();
+
+    if (! matchRamp.isMoving() && ! compareRamp.isMoving() && ! outputRamp.isMoving())
+    {
+        const float g = matchRamp.aim();
+        const float x = compareRamp.aim();
+        const float o = outputRamp.aim();
+        if (same (g, 1.0f) && same (x, 0.0f) && same (o, 1.0f))
+            return; // 1 * ((1 - 0) * 1 * wet + 0 * dry) is the wet signal itself
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = o * ((1.0f - x) * g * wetL[i] + x * dryL[i]);
+            wetR[i] = o * ((1.0f - x) * g * wetR[i] + x * dryR[i]);
+        }
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = matchRamp.next();
+        const float x = compareRamp.next();
+        const float o = outputRamp.next();
+        wetL[i] = o * ((1.0f - x) * g * wetL[i] + x * dryL[i]);
+        wetR[i] = o * ((1.0f - x) * g * wetR[i] + x * dryR[i]);
+    }
+}
+
+float Engine::writeOutput (float* outLeft, float* outRight, int n) noexcept
+{
+    if (outLeft == nullptr)
+        return 0.0f;
+    if (outRight == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            outLeft[i] = (wetLeft[(std::size_t) i] + wetRight[(std::size_t) i]) * 0.5f;
+        return peakOf (outLeft, n);
+    }
+    return std::max (copyWithPeak (wetLeft.data(), outLeft, n), copyWithPeak (wetRight.data(), outRight, n));
+}
+} // namespace wid
