@@ -58,17 +58,21 @@ struct Window
     }
 
     // What the host's window repaints after a tick: the areas the tick
-    // invalidated, each through its parents' transforms.
+    // invalidated, each through its parents' transforms. A peer starts its
+    // context clipped to the invalid areas in device pixels, then scales it.
     [[gnu::noinline]] void tickAndPaint (EditorInspector& inspect)
     {
-        const auto repainted = inspect.tickWithAreas();
-        juce::Graphics g (canvas);
-        scaleUp (g);
-        for (const auto& [component, areas] : repainted)
+        for (const auto& [component, areas] : inspect.tickWithAreas())
         {
-            juce::Graphics::ScopedSaveState save (g);
-            g.setOrigin (editor->getLocalPoint (component, juce::Point<int>()));
-            g.reduceClipRegion (areas);
+            const auto origin = editor->getLocalPoint (component, juce::Point<int>());
+            juce::RectangleList<int> device;
+            for (auto area : areas)
+                device.add ((area + origin).toFloat().transformedBy (juce::AffineTransform::scale (scale))
+                                .getSmallestIntegerContainer());
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (device);
+            scaleUp (g);
+            g.setOrigin (origin);
             component->paintEntireComponent (g, true);
         }
     }

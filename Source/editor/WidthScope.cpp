@@ -188,23 +188,11 @@ bool WidthScope::repaintWhatChanged()
     }
 
     const auto l = layoutFor ((float) getWidth(), (float) getHeight());
-    // Unscaled, the renderer clips to a list of rectangles at a cost above the
-    // pixels it would save, so one rectangle goes around everything that
-    // changes; scaled, it clips with an edge table either way, and each area
-    // goes on its own.
-    const bool oneArea = juce::exactlyEqual (paintedScale, 1.0f);
+    // One rectangle around everything that changes: the renderer clips to a
+    // list of them at a cost above the pixels it would save.
     juce::Rectangle<float> changed;
-    bool repainted = false;
-    const auto add = [&, oneArea] (juce::Rectangle<float> area) {
-        if (area.isEmpty())
-            return;
-        if (oneArea)
-        {
-            changed = changed.isEmpty() ? area : changed.getUnion (area);
-            return;
-        }
-        repaint (area.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
-        repainted = true;
+    const auto add = [&changed] (juce::Rectangle<float> area) {
+        changed = changed.isEmpty() ? area : changed.getUnion (area);
     };
 
     bool traceChanged = wrappedWrite (readings) != tracedWrite;
@@ -238,7 +226,7 @@ bool WidthScope::repaintWhatChanged()
             add (l.bandBars[i]);
 
     if (changed.isEmpty())
-        return repainted;
+        return false;
     repaint (changed.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
     return true;
 }
@@ -246,7 +234,6 @@ bool WidthScope::repaintWhatChanged()
 void WidthScope::paint (juce::Graphics& g)
 {
     const auto l = layoutFor ((float) getWidth(), (float) getHeight());
-    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     if (layer != nullptr)
         layer->paintStillPart (g, *this);

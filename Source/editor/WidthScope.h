@@ -118,7 +118,6 @@ private:
     std::array<float, Readings::scopeSize> tracedMid {}, tracedSide {};
     int tracedWrite = 0;
     juce::Rectangle<float> tracedArea; // where the last paint put dots
-    float paintedScale = 1.0f;         // device pixels per pixel at the last paint
 
     ui::StillLayer* layer = nullptr;
 
