@@ -113,8 +113,11 @@ Result run (const juce::File& folder, const std::vector<std::string>& args, bool
     return result;
 }
 
+// The process id in the name: ctest runs test processes side by side, and two
+// could otherwise pick the same free name before either creates it.
 Scratch::Scratch()
-    : dir (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zovra-cli-test", {}, false))
+    : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
+               .getNonexistentChildFile ("zovra-cli-test-" + juce::String ((int) getpid()), {}, false))
 {
     dir.createDirectory();
 }
