@@ -71,7 +71,6 @@ private:
     LinearRamp mixRamp, outputRamp, compareRamp, widthRamp, lowRamp, midRamp, highRamp, stereoizeRamp;
     GainRamp matchRamp;
 
-    double meterCoefficient = 0.0;
     double matchDryPower = 0.0;
     double matchWetPower = 0.0;
     double matchCoef = 0.0;
