@@ -1,5 +1,5 @@
 #include "Desktop.h"
-#include "EditorInspector.h"
+#include "EditorFixture.h"
 #include "PluginEditor.h"
 #include "ProcessorFixture.h"
 #include "UiKit.h"
@@ -10,14 +10,7 @@
 
 namespace
 {
-// An editor on a processor's parameters, showing readings the tests write.
-struct Editor
-{
-    std::unique_ptr<WidthProcessor> processor = fixture::makeProcessor();
-    Readings readings;
-    std::unique_ptr<WidthEditor> editor = std::make_unique<WidthEditor> (*processor, readings);
-    EditorInspector inspect { *editor };
-};
+using Editor = EditorFixture;
 
 using desktop::settle;
 } // namespace

@@ -1,4 +1,4 @@
-#include "EditorInspector.h"
+#include "EditorFixture.h"
 #include "PluginEditor.h"
 #include "ProcessorFixture.h"
 #include "ProcessorSetup.h"
@@ -11,12 +11,8 @@
 
 namespace
 {
-struct Editor
+struct Editor : EditorFixture
 {
-    std::unique_ptr<WidthProcessor> processor = fixture::makeProcessor();
-    Readings readings;
-    std::unique_ptr<WidthEditor> editor = std::make_unique<WidthEditor> (*processor, readings);
-    EditorInspector inspect { *editor };
     juce::Image canvas { juce::Image::ARGB, 1252, 600, true, juce::SoftwareImageType() };
 
     // The window opening: everything painted once.

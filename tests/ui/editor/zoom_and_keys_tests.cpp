@@ -1,5 +1,5 @@
 #include "Desktop.h"
-#include "EditorInspector.h"
+#include "EditorFixture.h"
 #include "PluginEditor.h"
 #include "ProcessorFixture.h"
 #include "ZoomSetting.h"
@@ -8,13 +8,7 @@
 
 namespace
 {
-struct Editor
-{
-    std::unique_ptr<WidthProcessor> processor = fixture::makeProcessor();
-    Readings readings;
-    std::unique_ptr<WidthEditor> editor = std::make_unique<WidthEditor> (*processor, readings);
-    EditorInspector inspect { *editor };
-};
+using Editor = EditorFixture;
 
 // Each test starts from no remembered zoom.
 struct Zoom : testing::Test
