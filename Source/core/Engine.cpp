@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include "DoublePair.h"
 #include "NoDenormals.h"
 
 #include <algorithm>
@@ -77,6 +78,24 @@ float copyWithPeak (const float* source, float* destination, int n) noexcept
         peak = std::max (peak, magnitudeBits (source[i]));
     }
     return fromBits (peak);
+}
+
+// In double, in partial sums that do not wait on each other.
+double sumOfSquares (const float* samples, int n) noexcept
+{
+    DoublePair first = both (0.0), second = both (0.0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const DoublePair a = pairOf (samples[i], samples[i + 1]);
+        const DoublePair b = pairOf (samples[i + 2], samples[i + 3]);
+        first = first + a * a;
+        second = second + b * b;
+    }
+    double sum = (firstOf (first) + secondOf (first)) + (firstOf (second) + secondOf (second));
+    for (; i < n; ++i)
+        sum += (double) samples[i] * samples[i];
+    return sum;
 }
 
 int samplesIn (double seconds, double sampleRate) { return (int) std::floor (seconds * sampleRate); }
@@ -242,12 +261,8 @@ void Engine::trackGainMatch (int n, const Settings& settings) noexcept
     const float* dryL = dryLeft.data();
     const float* dryR = dryRight.data();
 
-    double drySum = 0.0, wetSum = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        drySum += (double) dryL[i] * dryL[i] + (double) dryR[i] * dryR[i];
-        wetSum += (double) wetL[i] * wetL[i] + (double) wetR[i] * wetR[i];
-    }
+    const double drySum = sumOfSquares (dryL, n) + sumOfSquares (dryR, n);
+    const double wetSum = sumOfSquares (wetL, n) + sumOfSquares (wetR, n);
 
     const double dryPower = drySum / (2.0 * n);
     const double wetPower = wetSum / (2.0 * n);
@@ -289,13 +304,24 @@ void Engine::applyFinalStage (int n, const Settings& settings) noexcept
         return;
     }
 
-    for (int i = 0; i < n; ++i)
+    // The ramps step first, into short runs of values, so the arithmetic runs
+    // over whole runs.
+    constexpr int run = 64;
+    float gains[run], compares[run], outputs[run];
+    for (int start = 0; start < n; start += run)
     {
-        const float g = matchRamp.next();
-        const float x = compareRamp.next();
-        const float o = outputRamp.next();
-        wetL[i] = o * ((1.0f - x) * g * wetL[i] + x * dryL[i]);
-        wetR[i] = o * ((1.0f - x) * g * wetR[i] + x * dryR[i]);
+        const int k = std::min (run, n - start);
+        matchRamp.fill (gains, k);
+        compareRamp.fill (compares, k);
+        outputRamp.fill (outputs, k);
+        for (int i = 0; i < k; ++i)
+        {
+            const float g = gains[i];
+            const float x = compares[i];
+            const float o = outputs[i];
+            wetL[start + i] = o * ((1.0f - x) * g * wetL[start + i] + x * dryL[start + i]);
+            wetR[start + i] = o * ((1.0f - x) * g * wetR[start + i] + x * dryR[start + i]);
+        }
     }
 }
 

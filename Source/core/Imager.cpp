@@ -162,14 +162,16 @@ void Imager::process (float* left, float* right, int numSamples, double c, const
     }
 }
 
-// The switches are constant over a chunk, so each combination gets its own loop.
-// All five sections run in one pass, so their recursions overlap; the meters
-// then run in a second pass over what the first left in small arrays.
+// The switches are constant over a chunk, so each combination gets its own
+// loop. The five sections keep the scalar arithmetic, step for step; what
+// changes is how their recursions are laid out so they overlap.
 template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
 void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
     constexpr int span = 32;
-    double lowBands[span], midBands[span], highBands[span], mids[span], sides[span], outLeft[span], outRight[span];
+    DoublePair lowHighBands[span]; // the split's low and high band, side by side
+    double midBands[span], mids[span], sides[span];
+    float decorrelated[span];
 
     const double width = settings.width;
     const double lowWidth = settings.lowWidth;
@@ -183,98 +185,90 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         float* l = left + start;
         float* r = right + start;
 
-        BandSplitter bands = split;
-        Biquad stz = stereoizeHp, hp1 = bassHp1, hp2 = bassHp2;
-        for (int i = 0; i < n; ++i)
-        {
-            const float lv = l[i];
-            const float rv = r[i];
-            const double m = 0.5 * (double) (lv + rv);
-            const double s = 0.5 * (double) (lv - rv);
-
-            const auto band = bands.process (s);
-            lowBands[i] = band.low;
-            midBands[i] = band.mid;
-            highBands[i] = band.high;
-
-            double s1 = width * (lowWidth * band.low + midWidth * band.mid + highWidth * band.high);
-            const double h = stz.process (m);
-            if constexpr (stereoizeOn)
-            {
-                float z = (float) h;
-                for (auto& stage : diffusers)
-                    z = stage.process (z);
-                s1 = s1 + stereoizeGain * (double) z;
-            }
-
-            const double b = hp2.process (hp1.process (s1));
-            const double s2 = bassMonoOn ? b : s1;
-
-            double outL, outR;
-            if constexpr (monoOn)
-            {
-                outL = m;
-                outR = m;
-            }
-            else
-            {
-                outL = m + s2;
-                outR = m - s2;
-            }
+        BiquadPair bands (split.low, split.high);
+        // The split and the bands' widths for sample i; returns the new side.
+        const auto widen = [&] (int i, double s) noexcept {
+            const DoublePair lowHigh = bands.process (both (s));
+            const double low = firstOf (lowHigh);
+            const double high = secondOf (lowHigh);
+            const double mid = s - low - high;
+            lowHighBands[i] = lowHigh;
+            midBands[i] = mid;
+            return width * (lowWidth * low + midWidth * mid + highWidth * high);
+        };
+        const auto write = [&] (int i, double m, double s2) noexcept {
             mids[i] = m;
             sides[i] = monoOn ? 0.0 : s2;
-            outLeft[i] = outL;
-            outRight[i] = outR;
-            l[i] = (float) outL;
-            r[i] = (float) outR;
+            l[i] = (float) (monoOn ? m : m + s2);
+            r[i] = (float) (monoOn ? m : m - s2);
+        };
+        const auto midAt = [&] (int i) noexcept { return 0.5 * (double) (l[i] + r[i]); };
+        const auto sideAt = [&] (int i) noexcept { return 0.5 * (double) (l[i] - r[i]); };
+
+        Biquad hp2 = bassHp2;
+        if constexpr (! stereoizeOn)
+        {
+            // One pass. Stereoize's high-pass (kept running for when it is
+            // turned on) and bass mono's first share a pair; the split runs
+            // one sample ahead of the rest, so its chain and theirs never wait
+            // for each other.
+            BiquadPair highPasses (stereoizeHp, bassHp1);
+            const auto finish = [&] (int i, double m, double s1) noexcept {
+                const double b = hp2.process (secondOf (highPasses.process (pairOf (m, s1))));
+                write (i, m, bassMonoOn ? b : s1);
+            };
+            double m = midAt (0);
+            double s1 = widen (0, sideAt (0));
+            for (int i = 0; i + 1 < n; ++i)
+            {
+                const double nextM = midAt (i + 1);
+                const double nextS1 = widen (i + 1, sideAt (i + 1));
+                finish (i, m, s1);
+                m = nextM;
+                s1 = nextS1;
+            }
+            finish (n - 1, m, s1);
+            highPasses.keepIn (stereoizeHp, bassHp1);
         }
-        split = bands;
-        stereoizeHp = stz;
-        bassHp1 = hp1;
+        else
+        {
+            // Bass mono's first high-pass needs the decorrelated mid of its own
+            // sample, so: the split and stereoize's high-pass, then the
+            // decorrelator over the whole span, then bass mono and the output.
+            Biquad stz = stereoizeHp;
+            for (int i = 0; i < n; ++i)
+            {
+                const double m = midAt (i);
+                sides[i] = widen (i, sideAt (i));
+                mids[i] = m;
+                decorrelated[i] = (float) stz.process (m);
+            }
+            stereoizeHp = stz;
+
+            for (auto& stage : diffusers)
+                stage.process (decorrelated, n);
+
+            Biquad hp1 = bassHp1;
+            for (int i = 0; i < n; ++i)
+            {
+                const double s1 = sides[i] + stereoizeGain * (double) decorrelated[i];
+                const double b = hp2.process (hp1.process (s1));
+                write (i, mids[i], bassMonoOn ? b : s1);
+            }
+            bassHp1 = hp1;
+        }
+        bands.keepIn (split.low, split.high);
         bassHp2 = hp2;
 
-        meter (lowBands, midBands, highBands, mids, sides, outLeft, outRight, n, c, tap);
+        meter (lowHighBands, midBands, mids, sides, n, c, tap);
     }
 }
-
-namespace
-{
-// The sums of weight * a * b over a chunk, for three pairs of signals at once,
-// in independent partial sums so they pipeline (and pair up in vector registers).
-struct Sums
-{
-    double first, second, third;
-};
-
-Sums weightedSums (const double* a1, const double* b1, const double* a2, const double* b2, const double* a3,
-                   const double* b3, const double* weights, int n) noexcept
-{
-    double x1[2] {}, x2[2] {}, x3[2] {};
-    int i = 0;
-    for (; i + 1 < n; i += 2)
-        for (int k = 0; k < 2; ++k)
-        {
-            const double w = weights[i + k];
-            x1[k] += w * (a1[i + k] * b1[i + k]);
-            x2[k] += w * (a2[i + k] * b2[i + k]);
-            x3[k] += w * (a3[i + k] * b3[i + k]);
-        }
-    if (i < n)
-    {
-        x1[0] += weights[i] * (a1[i] * b1[i]);
-        x2[0] += weights[i] * (a2[i] * b2[i]);
-        x3[0] += weights[i] * (a3[i] * b3[i]);
-    }
-    return { x1[0] + x1[1], x2[0] + x2[1], x3[0] + x3[1] };
-}
-} // namespace
 
 // Each average is the one-pole P <- c P + (1 - c) v^2 per sample, taken a chunk
 // at a time: after n samples P = c^n P + (1 - c) sum c^(n-1-i) v_i^2. The
-// weighted sums have no recursion, so they cost a fraction of n steps.
-void Imager::meter (const double* lowBands, const double* midBands, const double* highBands, const double* mids,
-                    const double* sides, const double* outLeft, const double* outRight, int n, double c,
-                    const ScopeTap& tap) noexcept
+// weighted sums have no recursion, so they run two samples to a register.
+void Imager::meter (const DoublePair* lowHighBands, const double* midBands, const double* mids, const double* sides,
+                    int n, double c, const ScopeTap& tap) noexcept
 {
     if (! std::equal_to<double>() (c, decayFor))
     {
@@ -282,31 +276,59 @@ void Imager::meter (const double* lowBands, const double* midBands, const double
         decay[0] = 1.0;
         for (size_t k = 1; k < decay.size(); ++k)
             decay[k] = decay[k - 1] * c;
+        for (size_t k = 0; k < weights.size(); ++k)
+            weights[k] = decay[weights.size() - 1 - k];
     }
-    // weights[i] = c^(n-1-i), the newest sample weighing most.
-    double weights[32];
+    // w[i] = c^(n-1-i): the newest sample weighs most.
+    const double* w = weights.data() + (weights.size() - (size_t) n);
+
+    DoublePair lowHigh = both (0.0), midBand = both (0.0), mid = both (0.0), side = both (0.0), cross = both (0.0);
     for (int i = 0; i < n; ++i)
-        weights[i] = decay[(size_t) (n - 1 - i)];
+        lowHigh = lowHigh + both (w[i]) * (lowHighBands[i] * lowHighBands[i]);
+    const int pairs = n & ~1;
+    for (int i = 0; i < pairs; i += 2)
+    {
+        const DoublePair wi = pairOf (w[i], w[i + 1]);
+        const DoublePair b = pairOf (midBands[i], midBands[i + 1]);
+        const DoublePair m = pairOf (mids[i], mids[i + 1]);
+        const DoublePair s = pairOf (sides[i], sides[i + 1]);
+        midBand = midBand + wi * (b * b);
+        mid = mid + wi * (m * m);
+        side = side + wi * (s * s);
+        cross = cross + wi * (m * s);
+    }
+    if (pairs < n)
+    {
+        const DoublePair wi = pairOf (w[pairs], 0.0);
+        const DoublePair b = pairOf (midBands[pairs], 0.0);
+        const DoublePair m = pairOf (mids[pairs], 0.0);
+        const DoublePair s = pairOf (sides[pairs], 0.0);
+        midBand = midBand + wi * (b * b);
+        mid = mid + wi * (m * m);
+        side = side + wi * (s * s);
+        cross = cross + wi * (m * s);
+    }
 
     const double keep = 1.0 - c;
     const double fade = decay[(size_t) n];
-    const auto bands = weightedSums (lowBands, lowBands, midBands, midBands, highBands, highBands, weights, n);
-    bandPower = { fade * bandPower[0] + keep * bands.first, fade * bandPower[1] + keep * bands.second,
-                  fade * bandPower[2] + keep * bands.third };
+    bandPower = { fade * bandPower[0] + keep * firstOf (lowHigh),
+                  fade * bandPower[1] + keep * (firstOf (midBand) + secondOf (midBand)),
+                  fade * bandPower[2] + keep * secondOf (lowHigh) };
+    outPowerMid = fade * outPowerMid + keep * (firstOf (mid) + secondOf (mid));
+    outPowerSide = fade * outPowerSide + keep * (firstOf (side) + secondOf (side));
+    outCrossMidSide = fade * outCrossMidSide + keep * (firstOf (cross) + secondOf (cross));
 
-    const auto out = weightedSums (mids, mids, sides, sides, mids, sides, weights, n);
-    outPowerMid = fade * outPowerMid + keep * out.first;
-    outPowerSide = fade * outPowerSide + keep * out.second;
-    outCrossMidSide = fade * outCrossMidSide + keep * out.third;
-
-    // Scope feed: every 4th sample, the count running on across calls. The pair
-    // is written before the position that announces it (release).
+    // Scope feed: every 4th sample, the count running on across calls, the
+    // output's own mid and side. The pair is written before the position that
+    // announces it (release).
     const int counter = scopeCounter; // samples since the last feed, 0 to 3
     int write = tap.write->load (std::memory_order_relaxed);
     for (int i = 3 - counter; i < n; i += 4)
     {
-        tap.mid[write].store ((float) (0.5 * (outLeft[i] + outRight[i])), std::memory_order_relaxed);
-        tap.side[write].store ((float) (0.5 * (outLeft[i] - outRight[i])), std::memory_order_relaxed);
+        const double outLeft = mids[i] + sides[i];
+        const double outRight = mids[i] - sides[i];
+        tap.mid[write].store ((float) (0.5 * (outLeft + outRight)), std::memory_order_relaxed);
+        tap.side[write].store ((float) (0.5 * (outLeft - outRight)), std::memory_order_relaxed);
         write = (write + 1) % ScopeTap::ringSize;
         tap.write->store (write, std::memory_order_release);
     }

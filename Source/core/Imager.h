@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoublePair.h"
 #include "ParameterTable.h"
 
 #include <array>
@@ -50,6 +51,39 @@ struct Biquad
     void setHighPass (double frequency, double divisor, double sampleRate) noexcept;
 };
 
+// Two sections side by side, each lane running exactly Biquad::process.
+struct BiquadPair
+{
+    DoublePair b0, b1, b2, a1, a2, s1, s2;
+
+    BiquadPair (const Biquad& first, const Biquad& second) noexcept
+        : b0 (pairOf (first.b0, second.b0)),
+          b1 (pairOf (first.b1, second.b1)),
+          b2 (pairOf (first.b2, second.b2)),
+          a1 (pairOf (first.a1, second.a1)),
+          a2 (pairOf (first.a2, second.a2)),
+          s1 (pairOf (first.s1, second.s1)),
+          s2 (pairOf (first.s2, second.s2))
+    {}
+
+    DoublePair process (DoublePair x) noexcept
+    {
+        const DoublePair y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // Hands the recursions' state back to the two sections.
+    void keepIn (Biquad& first, Biquad& second) const noexcept
+    {
+        first.s1 = firstOf (s1);
+        first.s2 = firstOf (s2);
+        second.s1 = secondOf (s1);
+        second.s2 = secondOf (s2);
+    }
+};
+
 // One decorrelator stage: the allpass (z^-D - g) / (1 - g z^-D) on a fixed line.
 struct Allpass
 {
@@ -68,6 +102,32 @@ struct Allpass
         line[(std::size_t) writePos] = x + gain * y;
         writePos = writePos >= lineSize - 1 ? 0 : writePos + 1;
         return y;
+    }
+
+    // The same, in place over a run of samples. A sample reads what was written
+    // `delay` samples before it, so pieces up to that long read only what earlier
+    // pieces wrote, and each piece is one loop without a recursion.
+    void process (float* samples, int numSamples) noexcept
+    {
+        while (numSamples > 0)
+        {
+            const int readPos = (writePos - delay) & (lineSize - 1);
+            int k = numSamples < delay ? numSamples : delay;
+            k = k < lineSize - writePos ? k : lineSize - writePos;
+            k = k < lineSize - readPos ? k : lineSize - readPos;
+            const float* from = line.data() + readPos;
+            float* to = line.data() + writePos;
+            for (int i = 0; i < k; ++i)
+            {
+                const float x = samples[i];
+                const float y = from[i] - gain * x;
+                to[i] = x + gain * y;
+                samples[i] = y;
+            }
+            writePos = writePos + k >= lineSize ? 0 : writePos + k;
+            samples += k;
+            numSamples -= k;
+        }
     }
 };
 
@@ -106,6 +166,7 @@ public:
     const Biquad& highPass() const noexcept { return high; }
 
 private:
+    friend class Imager; // runs both sections as one pair
     Biquad low, high;
 };
 
@@ -140,9 +201,8 @@ public:
 private:
     void design() noexcept;
 
-    void meter (const double* lowBands, const double* midBands, const double* highBands, const double* mids,
-                const double* sides, const double* outLeft, const double* outRight, int n, double c,
-                const ScopeTap& tap) noexcept;
+    void meter (const DoublePair* lowHighBands, const double* midBands, const double* mids, const double* sides, int n,
+                double c, const ScopeTap& tap) noexcept;
 
     template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
     void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
@@ -158,9 +218,11 @@ private:
     // their cross term follow from these three.
     double outPowerMid = 0.0, outPowerSide = 0.0, outCrossMidSide = 0.0;
     std::array<double, 3> bandPower {};
-    // Powers of the meters' coefficient, c^0 to c^32, for a chunk's averages at once.
+    // Powers of the meters' coefficient for a chunk's averages at once: c^0 to
+    // c^32, and the weights of a full chunk's samples, c^31 down to c^0.
     double decayFor = -1.0;
     std::array<double, 33> decay {};
+    std::array<double, 32> weights {};
     int scopeCounter = 0;
 };
 

@@ -72,6 +72,16 @@ public:
         return current;
     }
 
+    // The next numSamples values, as next() gives them.
+    void fill (float* values, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && countdown > 0; ++i)
+            values[i] = next();
+        for (; i < numSamples; ++i)
+            values[i] = target;
+    }
+
     // Linear only: the value after numSamples more samples.
     float skip (int numSamples) noexcept
     {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -29,7 +31,9 @@ std::vector<float> noise (int n, unsigned seed)
 
 TEST (Imager, BandsRebuildTheInputWhateverTheSplits)
 {
-    const std::pair<float, float> splits[] = { { 60.0f, 1500.0f }, { 200.0f, 4000.0f }, { 800.0f, 12000.0f }, { 800.0f, 1500.0f } };
+    const std::pair<float, float> splits[] = {
+        { 60.0f, 1500.0f }, { 200.0f, 4000.0f }, { 800.0f, 12000.0f }, { 800.0f, 1500.0f }
+    };
     for (auto [xLow, xHigh] : splits)
     {
         SCOPED_TRACE (testing::Message() << xLow << " / " << xHigh);
@@ -108,5 +112,33 @@ TEST (BandSplitter, IsTheImagersSplitAndItsBandsAddUpToTheInput)
             const auto bands = splitter.process (s);
             ASSERT_NEAR (bands.low + bands.mid + bands.high, (double) s, 1e-12);
         }
+    }
+}
+
+// The decorrelator runs a span at a time; it must give exactly what the stage
+// gives sample by sample, across the line's wrap and for every delay the
+// sample rates can give it (8 samples at the lowest, 4000 at the highest).
+TEST (Allpass, ABlockAtOnceIsExactlyTheSamplesOneByOne)
+{
+    const int blockSizes[] = { 1, 31, 32, 500, 4095, 7, 4096, 33 };
+    for (const int delay : { 8, 148, 2438, 4000 })
+    {
+        wid::Allpass byBlock, bySample;
+        byBlock.delay = bySample.delay = delay;
+        const auto input = noise (20000, (unsigned) delay);
+
+        size_t start = 0;
+        for (size_t b = 0; start < input.size(); ++b)
+        {
+            const auto n = std::min ((size_t) blockSizes[b % std::size (blockSizes)], input.size() - start);
+            std::vector<float> block (input.begin() + (long) start, input.begin() + (long) (start + n));
+            byBlock.process (block.data(), (int) n);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ (block[i], bySample.process (input[start + i]))
+                    << "delay " << delay << ", sample " << start + i;
+            start += n;
+        }
+        EXPECT_EQ (byBlock.writePos, bySample.writePos) << "delay " << delay;
+        EXPECT_EQ (byBlock.line, bySample.line) << "delay " << delay;
     }
 }
