@@ -277,17 +277,25 @@ void Imager::meter (const DoublePair* lowHighBands, const double* midBands, cons
         for (size_t k = 1; k < decay.size(); ++k)
             decay[k] = decay[k - 1] * c;
         for (size_t k = 0; k < weights.size(); ++k)
+        {
             weights[k] = decay[weights.size() - 1 - k];
+            weightPairs[k] = both (weights[k]);
+        }
     }
     // w[i] = c^(n-1-i): the newest sample weighs most.
-    const double* w = weights.data() + (weights.size() - (size_t) n);
+    const std::size_t skipped = weights.size() - (size_t) n;
+    const double* w = weights.data() + skipped;
+    const DoublePair* wPairs = weightPairs.data() + skipped;
 
-    DoublePair lowHigh = both (0.0), midBand = both (0.0), mid = both (0.0), side = both (0.0), cross = both (0.0);
-    for (int i = 0; i < n; ++i)
-        lowHigh = lowHigh + both (w[i]) * (lowHighBands[i] * lowHighBands[i]);
+    // Two samples a step: the low and high band are already side by side, the
+    // others go two samples to a register.
+    DoublePair lowHigh = both (0.0), lowHighOdd = both (0.0), midBand = both (0.0), mid = both (0.0), side = both (0.0),
+               cross = both (0.0);
     const int pairs = n & ~1;
     for (int i = 0; i < pairs; i += 2)
     {
+        lowHigh = lowHigh + wPairs[i] * (lowHighBands[i] * lowHighBands[i]);
+        lowHighOdd = lowHighOdd + wPairs[i + 1] * (lowHighBands[i + 1] * lowHighBands[i + 1]);
         const DoublePair wi = pairOf (w[i], w[i + 1]);
         const DoublePair b = pairOf (midBands[i], midBands[i + 1]);
         const DoublePair m = pairOf (mids[i], mids[i + 1]);
@@ -299,6 +307,7 @@ void Imager::meter (const DoublePair* lowHighBands, const double* midBands, cons
     }
     if (pairs < n)
     {
+        lowHigh = lowHigh + wPairs[pairs] * (lowHighBands[pairs] * lowHighBands[pairs]);
         const DoublePair wi = pairOf (w[pairs], 0.0);
         const DoublePair b = pairOf (midBands[pairs], 0.0);
         const DoublePair m = pairOf (mids[pairs], 0.0);
@@ -308,6 +317,7 @@ void Imager::meter (const DoublePair* lowHighBands, const double* midBands, cons
         side = side + wi * (s * s);
         cross = cross + wi * (m * s);
     }
+    lowHigh = lowHigh + lowHighOdd;
 
     const double keep = 1.0 - c;
     const double fade = decay[(size_t) n];
@@ -319,17 +329,21 @@ void Imager::meter (const DoublePair* lowHighBands, const double* midBands, cons
     outCrossMidSide = fade * outCrossMidSide + keep * (firstOf (cross) + secondOf (cross));
 
     // Scope feed: every 4th sample, the count running on across calls, the
-    // output's own mid and side. The pair is written before the position that
-    // announces it (release).
+    // output's own mid and side. The pairs are written before the position
+    // that announces them (release).
     const int counter = scopeCounter; // samples since the last feed, 0 to 3
-    int write = tap.write->load (std::memory_order_relaxed);
-    for (int i = 3 - counter; i < n; i += 4)
+    const int first = 3 - counter;
+    if (first < n)
     {
-        const double outLeft = mids[i] + sides[i];
-        const double outRight = mids[i] - sides[i];
-        tap.mid[write].store ((float) (0.5 * (outLeft + outRight)), std::memory_order_relaxed);
-        tap.side[write].store ((float) (0.5 * (outLeft - outRight)), std::memory_order_relaxed);
-        write = (write + 1) % ScopeTap::ringSize;
+        int write = tap.write->load (std::memory_order_relaxed);
+        for (int i = first; i < n; i += 4)
+        {
+            const double outLeft = mids[i] + sides[i];
+            const double outRight = mids[i] - sides[i];
+            tap.mid[write].store ((float) (0.5 * (outLeft + outRight)), std::memory_order_relaxed);
+            tap.side[write].store ((float) (0.5 * (outLeft - outRight)), std::memory_order_relaxed);
+            write = (write + 1) & (ScopeTap::ringSize - 1);
+        }
         tap.write->store (write, std::memory_order_release);
     }
     scopeCounter = (counter + n) % 4;

@@ -223,6 +223,7 @@ private:
     double decayFor = -1.0;
     std::array<double, 33> decay {};
     std::array<double, 32> weights {};
+    std::array<DoublePair, 32> weightPairs {}; // the same, each in both lanes
     int scopeCounter = 0;
 };
 
