@@ -79,6 +79,7 @@ void BandSplitter::reset() noexcept
 void Imager::prepare (double fs) noexcept
 {
     sampleRate = fs;
+    setWideVectors (true);
 
     split.reset();
     for (auto* section : { &bassHp1, &bassHp2, &stereoizeHp })
@@ -146,26 +147,45 @@ Imager::Filters Imager::filters() const noexcept
 
 void Imager::process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
+    if (wideVectors)
+        processWide (left, right, numSamples, c, tap);
+    else
+        processNarrow (left, right, numSamples, c, tap);
+}
+
+void Imager::processWide (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+{
+    processVariant<true> (left, right, numSamples, c, tap);
+}
+
+void Imager::processNarrow (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+{
+    processVariant<false> (left, right, numSamples, c, tap);
+}
+
+template <bool wide>
+void Imager::processVariant (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+{
     const bool stereoizeOn = settings.stereoize > 0.0f;
     const int variant = (stereoizeOn ? 4 : 0) | (settings.bassMono ? 2 : 0) | (settings.mono ? 1 : 0);
 
     switch (variant)
     {
-        case 0: run<false, false, false> (left, right, numSamples, c, tap); break;
-        case 1: run<false, false, true> (left, right, numSamples, c, tap); break;
-        case 2: run<false, true, false> (left, right, numSamples, c, tap); break;
-        case 3: run<false, true, true> (left, right, numSamples, c, tap); break;
-        case 4: run<true, false, false> (left, right, numSamples, c, tap); break;
-        case 5: run<true, false, true> (left, right, numSamples, c, tap); break;
-        case 6: run<true, true, false> (left, right, numSamples, c, tap); break;
-        default: run<true, true, true> (left, right, numSamples, c, tap); break;
+        case 0: run<wide, false, false, false> (left, right, numSamples, c, tap); break;
+        case 1: run<wide, false, false, true> (left, right, numSamples, c, tap); break;
+        case 2: run<wide, false, true, false> (left, right, numSamples, c, tap); break;
+        case 3: run<wide, false, true, true> (left, right, numSamples, c, tap); break;
+        case 4: run<wide, true, false, false> (left, right, numSamples, c, tap); break;
+        case 5: run<wide, true, false, true> (left, right, numSamples, c, tap); break;
+        case 6: run<wide, true, true, false> (left, right, numSamples, c, tap); break;
+        default: run<wide, true, true, true> (left, right, numSamples, c, tap); break;
     }
 }
 
 // The switches are constant over a chunk, so each combination gets its own
 // loop. The five sections keep the scalar arithmetic, step for step; what
 // changes is how their recursions are laid out so they overlap.
-template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
+template <bool wide, bool stereoizeOn, bool bassMonoOn, bool monoOn>
 void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
     constexpr int span = 32;
@@ -206,7 +226,70 @@ void Imager::run (float* left, float* right, int numSamples, double c, const Sco
         const auto sideAt = [&] (int i) noexcept { return 0.5 * (double) (l[i] - r[i]); };
 
         Biquad hp2 = bassHp2;
-        if constexpr (! stereoizeOn)
+#if WID_WIDE_VECTORS
+        if constexpr (wide && ! stereoizeOn)
+        {
+            // One pass, four sections to a register: the split's low and high
+            // pass two samples ahead, stereoize's high-pass (kept running for
+            // when it is turned on) and bass mono's first, then bass mono's
+            // second alone. Running the split ahead means no lane waits for
+            // another lane of the same step.
+            double newSides[span];
+            for (int i = 0; i < n && i < 2; ++i)
+                newSides[i] = widen (i, sideAt (i));
+            bands.keepIn (split.low, split.high);
+            int i = 0;
+            if (n > 2)
+            {
+                // Lanes: the split's low and high pass, stereoize's high-pass, bass mono's first.
+                const Biquad& lp = split.low;
+                const Biquad& hp = split.high;
+                const Biquad& sz = stereoizeHp;
+                const Biquad& bm = bassHp1;
+                const DoubleQuad b0 { lp.b0, hp.b0, sz.b0, bm.b0 }, b1 { lp.b1, hp.b1, sz.b1, bm.b1 },
+                    b2 { lp.b2, hp.b2, sz.b2, bm.b2 }, a1 { lp.a1, hp.a1, sz.a1, bm.a1 },
+                    a2 { lp.a2, hp.a2, sz.a2, bm.a2 };
+                DoubleQuad s1 { lp.s1, hp.s1, sz.s1, bm.s1 }, s2 { lp.s2, hp.s2, sz.s2, bm.s2 };
+                for (; i + 2 < n; ++i)
+                {
+                    const double s = sideAt (i + 2);
+                    const double m = midAt (i);
+                    const DoubleQuad x { s, s, m, newSides[i] };
+                    const DoubleQuad y = b0 * x + s1; // as Biquad::process, lane by lane
+                    s1 = b1 * x - a1 * y + s2;
+                    s2 = b2 * x - a2 * y;
+
+                    const double low = y[0];
+                    const double high = y[1];
+                    const double mid = s - low - high;
+                    lowHighBands[i + 2] = pairOf (low, high);
+                    midBands[i + 2] = mid;
+                    newSides[i + 2] = width * (lowWidth * low + midWidth * mid + highWidth * high);
+
+                    const double b = hp2.process (y[3]);
+                    write (i, m, bassMonoOn ? b : newSides[i]);
+                }
+                int lane = 0;
+                for (auto* section : { &split.low, &split.high, &stereoizeHp, &bassHp1 })
+                {
+                    section->s1 = s1[lane];
+                    section->s2 = s2[lane];
+                    ++lane;
+                }
+                bands = BiquadPair (split.low, split.high);
+            }
+            BiquadPair highPasses (stereoizeHp, bassHp1);
+            for (; i < n; ++i)
+            {
+                const double m = midAt (i);
+                const double b = hp2.process (secondOf (highPasses.process (pairOf (m, newSides[i]))));
+                write (i, m, bassMonoOn ? b : newSides[i]);
+            }
+            highPasses.keepIn (stereoizeHp, bassHp1);
+        }
+        else
+#endif
+            if constexpr (! stereoizeOn)
         {
             // One pass. Stereoize's high-pass (kept running for when it is
             // turned on) and bass mono's first share a pair; the split runs

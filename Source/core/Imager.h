@@ -2,6 +2,7 @@
 
 #include "DoublePair.h"
 #include "ParameterTable.h"
+#include "WideVectors.h"
 
 #include <array>
 #include <atomic>
@@ -180,6 +181,12 @@ public:
     // coefficient of the meters' power averages.
     void process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
 
+    // Whether the chain runs with the processor's wide vector instructions
+    // (see WideVectors.h): on from prepare() where there are any. Off keeps to
+    // the baseline ones, for comparing the two.
+    void setWideVectors (bool on) noexcept { wideVectors = on && wideVectorsAvailable(); }
+    bool usesWideVectors() const noexcept { return wideVectors; }
+
     // The meters' running power averages, for the readings the editor shows.
     struct Readings
     {
@@ -201,14 +208,23 @@ public:
 private:
     void design() noexcept;
 
-    void meter (const DoublePair* lowHighBands, const double* midBands, const double* mids, const double* sides, int n,
-                double c, const ScopeTap& tap) noexcept;
+    WID_WIDE_TARGET void processWide (float* left, float* right, int numSamples, double c,
+                                      const ScopeTap& tap) noexcept;
+    void processNarrow (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
 
-    template <bool stereoizeOn, bool bassMonoOn, bool monoOn>
-    void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+    template <bool wide>
+    WID_ALWAYS_INLINE void processVariant (float* left, float* right, int numSamples, double c,
+                                           const ScopeTap& tap) noexcept;
+
+    template <bool wide, bool stereoizeOn, bool bassMonoOn, bool monoOn>
+    WID_ALWAYS_INLINE void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+
+    WID_ALWAYS_INLINE void meter (const DoublePair* lowHighBands, const double* midBands, const double* mids,
+                                  const double* sides, int n, double c, const ScopeTap& tap) noexcept;
 
     Params settings;
     double sampleRate = 48000.0;
+    bool wideVectors = false;
 
     BandSplitter split;
     Biquad bassHp1, bassHp2, stereoizeHp;

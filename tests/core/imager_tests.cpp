@@ -142,3 +142,55 @@ TEST (Allpass, ABlockAtOnceIsExactlyTheSamplesOneByOne)
         EXPECT_EQ (byBlock.line, bySample.line) << "delay " << delay;
     }
 }
+
+// Where the processor has wide vector instructions the chain runs with them;
+// every switch combination, moving widths, a redesign and short chunks must
+// still give exactly the baseline's samples, readings and scope feed.
+TEST (Imager, WideVectorsGiveExactlyTheBaselinesResults)
+{
+    wid::Imager wide, narrow;
+    wide.prepare (48000.0);
+    narrow.prepare (48000.0);
+    narrow.setWideVectors (false);
+    if (! wide.usesWideVectors())
+        GTEST_SKIP() << "this processor has no wide vector instructions";
+    ASSERT_FALSE (narrow.usesWideVectors());
+
+    Scope wideScope, narrowScope;
+    const int chunkSizes[] = { 32, 1, 2, 3, 31, 17, 32, 5 };
+    int chunk = 0;
+    for (int variant = 0; variant < 8; ++variant)
+        for (int step = 0; step < 24; ++step, ++chunk)
+        {
+            wid::Params p;
+            p.stereoize = (variant & 4) != 0 ? 0.5f : 0.0f;
+            p.bassMono = (variant & 2) != 0;
+            p.mono = (variant & 1) != 0;
+            p.width = 0.5f + 0.05f * (float) step;
+            p.lowWidth = 1.5f;
+            p.highWidth = 0.25f;
+            p.xLow = step < 12 ? 200.0f : 600.0f;
+            wide.set (p, false);
+            narrow.set (p, false);
+
+            const int n = chunkSizes[chunk % (int) std::size (chunkSizes)];
+            auto left = noise (n, (unsigned) (2 * chunk + 1)), right = noise (n, (unsigned) (2 * chunk + 2));
+            auto left2 = left, right2 = right;
+            wide.process (left.data(), right.data(), n, 0.999, wideScope.tap());
+            narrow.process (left2.data(), right2.data(), n, 0.999, narrowScope.tap());
+            ASSERT_EQ (left, left2) << "variant " << variant << ", step " << step;
+            ASSERT_EQ (right, right2) << "variant " << variant << ", step " << step;
+
+            const auto a = wide.readings(), b = narrow.readings();
+            ASSERT_EQ (a.powerMid, b.powerMid);
+            ASSERT_EQ (a.powerSide, b.powerSide);
+            ASSERT_EQ (a.cross, b.cross);
+            ASSERT_EQ (a.bandPower, b.bandPower);
+        }
+    ASSERT_EQ (wideScope.write.load(), narrowScope.write.load());
+    for (int i = 0; i < 1024; ++i)
+    {
+        ASSERT_EQ (wideScope.mid[i].load(), narrowScope.mid[i].load());
+        ASSERT_EQ (wideScope.side[i].load(), narrowScope.side[i].load());
+    }
+}
