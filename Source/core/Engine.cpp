@@ -195,16 +195,26 @@ void Engine::processChunks (int n, const Settings& settings) noexcept
     float* left = wetLeft.data();
     float* right = wetRight.data();
     const double c = std::exp (-1.0 / (0.3 * core.rate()));
-    for (int start = 0; start < n; start += chunkSize)
+    constexpr int spansAtOnce = 16;
+    SpanWidths widths[spansAtOnce];
+    for (int start = 0; start < n; start += spansAtOnce * chunkSize)
     {
-        const int k = std::min (chunkSize, n - start);
-        p.width = widthRamp.skip (k);
-        p.lowWidth = lowRamp.skip (k);
-        p.midWidth = midRamp.skip (k);
-        p.highWidth = highRamp.skip (k);
-        p.stereoize = stereoizeRamp.skip (k);
+        const int length = std::min (spansAtOnce * chunkSize, n - start);
+        int spans = 0;
+        for (int at = 0; at < length; at += chunkSize)
+        {
+            const int k = std::min (chunkSize, length - at);
+            widths[spans++] = { widthRamp.skip (k), lowRamp.skip (k), midRamp.skip (k), highRamp.skip (k),
+                                stereoizeRamp.skip (k) };
+        }
+        const auto& latest = widths[spans - 1];
+        p.width = latest.width;
+        p.lowWidth = latest.lowWidth;
+        p.midWidth = latest.midWidth;
+        p.highWidth = latest.highWidth;
+        p.stereoize = latest.stereoize;
         core.set (p, false);
-        core.process (left + start, right + start, k, c, scope);
+        core.process (left + start, right + start, length, widths, c, scope);
     }
     updateMeters();
 }

@@ -1,7 +1,9 @@
 #include "Imager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 namespace wid
 {
@@ -147,204 +149,220 @@ Imager::Filters Imager::filters() const noexcept
 
 void Imager::process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
 {
+    constexpr int spansAtOnce = 16;
+    SpanWidths same[spansAtOnce];
+    for (auto& w : same)
+        w = { settings.width, settings.lowWidth, settings.midWidth, settings.highWidth, settings.stereoize };
+    for (int start = 0; start < numSamples; start += spansAtOnce * span)
+        process (left + start, right + start, std::min (spansAtOnce * span, numSamples - start), same, c, tap);
+}
+
+void Imager::process (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                      const ScopeTap& tap) noexcept
+{
+    if (numSamples <= 0)
+        return;
     if (wideVectors)
-        processWide (left, right, numSamples, c, tap);
+        processWide (left, right, numSamples, widths, c, tap);
     else
-        processNarrow (left, right, numSamples, c, tap);
+        processNarrow (left, right, numSamples, widths, c, tap);
 }
 
-void Imager::processWide (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+void Imager::processWide (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                          const ScopeTap& tap) noexcept
 {
-    processVariant<true> (left, right, numSamples, c, tap);
+    processVariant<true> (left, right, numSamples, widths, c, tap);
 }
 
-void Imager::processNarrow (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+void Imager::processNarrow (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                            const ScopeTap& tap) noexcept
 {
-    processVariant<false> (left, right, numSamples, c, tap);
+    processVariant<false> (left, right, numSamples, widths, c, tap);
 }
 
+// The switches are constant over a call, so each combination gets its own loop.
 template <bool wide>
-void Imager::processVariant (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+void Imager::processVariant (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                             const ScopeTap& tap) noexcept
 {
-    const bool stereoizeOn = settings.stereoize > 0.0f;
-    const int variant = (stereoizeOn ? 4 : 0) | (settings.bassMono ? 2 : 0) | (settings.mono ? 1 : 0);
-
-    switch (variant)
+    switch ((settings.bassMono ? 2 : 0) | (settings.mono ? 1 : 0))
     {
-        case 0: run<wide, false, false, false> (left, right, numSamples, c, tap); break;
-        case 1: run<wide, false, false, true> (left, right, numSamples, c, tap); break;
-        case 2: run<wide, false, true, false> (left, right, numSamples, c, tap); break;
-        case 3: run<wide, false, true, true> (left, right, numSamples, c, tap); break;
-        case 4: run<wide, true, false, false> (left, right, numSamples, c, tap); break;
-        case 5: run<wide, true, false, true> (left, right, numSamples, c, tap); break;
-        case 6: run<wide, true, true, false> (left, right, numSamples, c, tap); break;
-        default: run<wide, true, true, true> (left, right, numSamples, c, tap); break;
+        case 0: run<wide, false, false> (left, right, numSamples, widths, c, tap); break;
+        case 1: run<wide, false, true> (left, right, numSamples, widths, c, tap); break;
+        case 2: run<wide, true, false> (left, right, numSamples, widths, c, tap); break;
+        default: run<wide, true, true> (left, right, numSamples, widths, c, tap); break;
     }
 }
 
-// The switches are constant over a chunk, so each combination gets its own
-// loop. The five sections keep the scalar arithmetic, step for step; what
-// changes is how their recursions are laid out so they overlap.
-template <bool wide, bool stereoizeOn, bool bassMonoOn, bool monoOn>
-void Imager::run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept
+namespace
 {
-    constexpr int span = 32;
-    DoublePair lowHighBands[span]; // the split's low and high band, side by side
-    double midBands[span], mids[span], sides[span];
-    float decorrelated[span];
+// What the first pass leaves of one span for the decorrelator, the second pass and the meters.
+struct SpanWork
+{
+    DoublePair lowHighBands[Imager::span]; // the split's low and high band, side by side
+    double midBands[Imager::span];
+    double mids[Imager::span];
+    double sides[Imager::span];
+    float decorrelated[Imager::span];
+};
+} // namespace
 
-    const double width = settings.width;
-    const double lowWidth = settings.lowWidth;
-    const double midWidth = settings.midWidth;
-    const double highWidth = settings.highWidth;
-    const double stereoizeGain = 0.7 * settings.stereoize;
+// Two passes a span, every section with the scalar arithmetic, step for step.
+// The first runs the split's low and high pass on the side signal and
+// stereoize's high-pass on the mid (kept running while stereoize is off, for
+// when it comes on); the decorrelator then runs over the whole span; the second
+// runs bass mono's two high-passes (kept running too) and writes the output.
+// The first pass of a span runs beside the second of the span before, so
+// their recursions, which never wait for each other, overlap.
+template <bool wide, bool bassMonoOn, bool monoOn>
+void Imager::run (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                  const ScopeTap& tap) noexcept
+{
+    SpanWork work[2];
+    BiquadPair bands (split.low, split.high);
+    Biquad stz = stereoizeHp, hp1 = bassHp1, hp2 = bassHp2;
 
-    for (int start = 0; start < numSamples; start += span)
-    {
-        const int n = numSamples - start < span ? numSamples - start : span;
-        float* l = left + start;
-        float* r = right + start;
-
-        BiquadPair bands (split.low, split.high);
-        // The split and the bands' widths for sample i; returns the new side.
-        const auto widen = [&] (int i, double s) noexcept {
-            const DoublePair lowHigh = bands.process (both (s));
-            const double low = firstOf (lowHigh);
-            const double high = secondOf (lowHigh);
-            const double mid = s - low - high;
-            lowHighBands[i] = lowHigh;
-            midBands[i] = mid;
-            return width * (lowWidth * low + midWidth * mid + highWidth * high);
-        };
-        const auto write = [&] (int i, double m, double s2) noexcept {
-            mids[i] = m;
-            sides[i] = monoOn ? 0.0 : s2;
-            l[i] = (float) (monoOn ? m : m + s2);
-            r[i] = (float) (monoOn ? m : m - s2);
-        };
-        const auto midAt = [&] (int i) noexcept { return 0.5 * (double) (l[i] + r[i]); };
-        const auto sideAt = [&] (int i) noexcept { return 0.5 * (double) (l[i] - r[i]); };
-
-        Biquad hp2 = bassHp2;
+    // The split and the bands' widths of one sample into a span's work; returns its mid.
+    const auto split1 = [&] (SpanWork& into, const SpanWidths& w, const float* l, const float* r, int i) noexcept {
+        const float lv = l[i];
+        const float rv = r[i];
+        const double m = 0.5 * (double) (lv + rv);
+        const double s = 0.5 * (double) (lv - rv);
+        const DoublePair lowHigh = bands.process (both (s));
+        const double low = firstOf (lowHigh);
+        const double high = secondOf (lowHigh);
+        const double mid = s - low - high;
+        into.lowHighBands[i] = lowHigh;
+        into.midBands[i] = mid;
+        into.mids[i] = m;
+        into.sides[i] =
+            (double) w.width * ((double) w.lowWidth * low + (double) w.midWidth * mid + (double) w.highWidth * high);
+        return m;
+    };
+    const auto sideOf = [] (auto stereoizeOn, const SpanWork& from, double stereoizeGain, int i) noexcept {
+        double s1 = from.sides[i];
+        if constexpr (decltype (stereoizeOn)::value)
+            s1 = s1 + stereoizeGain * (double) from.decorrelated[i];
+        return s1;
+    };
+    const auto finish = [&] (SpanWork& from, double s1, double b1, float* l, float* r, int i) noexcept {
+        const double m = from.mids[i];
+        const double b = hp2.process (b1);
+        const double s2 = bassMonoOn ? b : s1;
+        from.sides[i] = monoOn ? 0.0 : s2;
+        l[i] = (float) (monoOn ? m : m + s2);
+        r[i] = (float) (monoOn ? m : m - s2);
+    };
+    // The second pass of span j, with the first of span j + 1 beside it
+    // (nextLength 0: none). Stereoize's high-pass (first pass) and bass mono's
+    // first (second pass) run side by side.
+    const auto secondWithFirst = [&] (auto stereoizeOn, int j, int length, int nextLength) noexcept {
+        SpanWork& from = work[j & 1];
+        SpanWork& into = work[(j + 1) & 1];
+        const double gain = 0.7 * widths[j].stereoize;
+        float* l = left + j * span;
+        float* r = right + j * span;
+        const float* nextL = l + span;
+        const float* nextR = r + span;
+        int i = 0;
 #if WID_WIDE_VECTORS
-        if constexpr (wide && ! stereoizeOn)
+        if constexpr (wide)
         {
-            // One pass, four sections to a register: the split's low and high
-            // pass two samples ahead, stereoize's high-pass (kept running for
-            // when it is turned on) and bass mono's first, then bass mono's
-            // second alone. Running the split ahead means no lane waits for
-            // another lane of the same step.
-            double newSides[span];
-            for (int i = 0; i < n && i < 2; ++i)
-                newSides[i] = widen (i, sideAt (i));
+            // Four lanes: the split's low and high pass and stereoize's
+            // high-pass for span j + 1, bass mono's first for span j.
             bands.keepIn (split.low, split.high);
-            int i = 0;
-            if (n > 2)
+            const Biquad& lp = split.low;
+            const Biquad& hp = split.high;
+            const DoubleQuad b0 { lp.b0, hp.b0, stz.b0, hp1.b0 }, b1 { lp.b1, hp.b1, stz.b1, hp1.b1 },
+                b2 { lp.b2, hp.b2, stz.b2, hp1.b2 }, a1 { lp.a1, hp.a1, stz.a1, hp1.a1 },
+                a2 { lp.a2, hp.a2, stz.a2, hp1.a2 };
+            DoubleQuad s1 { lp.s1, hp.s1, stz.s1, hp1.s1 }, s2 { lp.s2, hp.s2, stz.s2, hp1.s2 };
+            const SpanWidths& w = widths[j + (nextLength > 0 ? 1 : 0)];
+            for (; i < nextLength; ++i)
             {
-                // Lanes: the split's low and high pass, stereoize's high-pass, bass mono's first.
-                const Biquad& lp = split.low;
-                const Biquad& hp = split.high;
-                const Biquad& sz = stereoizeHp;
-                const Biquad& bm = bassHp1;
-                const DoubleQuad b0 { lp.b0, hp.b0, sz.b0, bm.b0 }, b1 { lp.b1, hp.b1, sz.b1, bm.b1 },
-                    b2 { lp.b2, hp.b2, sz.b2, bm.b2 }, a1 { lp.a1, hp.a1, sz.a1, bm.a1 },
-                    a2 { lp.a2, hp.a2, sz.a2, bm.a2 };
-                DoubleQuad s1 { lp.s1, hp.s1, sz.s1, bm.s1 }, s2 { lp.s2, hp.s2, sz.s2, bm.s2 };
-                for (; i + 2 < n; ++i)
-                {
-                    const double s = sideAt (i + 2);
-                    const double m = midAt (i);
-                    const DoubleQuad x { s, s, m, newSides[i] };
-                    const DoubleQuad y = b0 * x + s1; // as Biquad::process, lane by lane
-                    s1 = b1 * x - a1 * y + s2;
-                    s2 = b2 * x - a2 * y;
+                const float lv = nextL[i];
+                const float rv = nextR[i];
+                const double m = 0.5 * (double) (lv + rv);
+                const double s = 0.5 * (double) (lv - rv);
+                const double side = sideOf (stereoizeOn, from, gain, i);
+                const DoubleQuad x { s, s, m, side };
+                const DoubleQuad y = b0 * x + s1; // as Biquad::process, lane by lane
+                s1 = b1 * x - a1 * y + s2;
+                s2 = b2 * x - a2 * y;
 
-                    const double low = y[0];
-                    const double high = y[1];
-                    const double mid = s - low - high;
-                    lowHighBands[i + 2] = pairOf (low, high);
-                    midBands[i + 2] = mid;
-                    newSides[i + 2] = width * (lowWidth * low + midWidth * mid + highWidth * high);
-
-                    const double b = hp2.process (y[3]);
-                    write (i, m, bassMonoOn ? b : newSides[i]);
-                }
-                int lane = 0;
-                for (auto* section : { &split.low, &split.high, &stereoizeHp, &bassHp1 })
-                {
-                    section->s1 = s1[lane];
-                    section->s2 = s2[lane];
-                    ++lane;
-                }
-                bands = BiquadPair (split.low, split.high);
+                const double low = y[0];
+                const double high = y[1];
+                const double mid = s - low - high;
+                into.lowHighBands[i] = pairOf (low, high);
+                into.midBands[i] = mid;
+                into.mids[i] = m;
+                into.sides[i] = (double) w.width
+                                * ((double) w.lowWidth * low + (double) w.midWidth * mid + (double) w.highWidth * high);
+                into.decorrelated[i] = (float) y[2];
+                finish (from, side, y[3], l, r, i);
             }
-            BiquadPair highPasses (stereoizeHp, bassHp1);
-            for (; i < n; ++i)
-            {
-                const double m = midAt (i);
-                const double b = hp2.process (secondOf (highPasses.process (pairOf (m, newSides[i]))));
-                write (i, m, bassMonoOn ? b : newSides[i]);
-            }
-            highPasses.keepIn (stereoizeHp, bassHp1);
+            split.low.s1 = s1[0];
+            split.low.s2 = s2[0];
+            split.high.s1 = s1[1];
+            split.high.s2 = s2[1];
+            stz.s1 = s1[2];
+            stz.s2 = s2[2];
+            hp1.s1 = s1[3];
+            hp1.s2 = s2[3];
+            bands = BiquadPair (split.low, split.high);
         }
         else
 #endif
-            if constexpr (! stereoizeOn)
         {
-            // One pass. Stereoize's high-pass (kept running for when it is
-            // turned on) and bass mono's first share a pair; the split runs
-            // one sample ahead of the rest, so its chain and theirs never wait
-            // for each other.
-            BiquadPair highPasses (stereoizeHp, bassHp1);
-            const auto finish = [&] (int i, double m, double s1) noexcept {
-                const double b = hp2.process (secondOf (highPasses.process (pairOf (m, s1))));
-                write (i, m, bassMonoOn ? b : s1);
-            };
-            double m = midAt (0);
-            double s1 = widen (0, sideAt (0));
-            for (int i = 0; i + 1 < n; ++i)
+            BiquadPair highPasses (stz, hp1);
+            for (; i < nextLength; ++i)
             {
-                const double nextM = midAt (i + 1);
-                const double nextS1 = widen (i + 1, sideAt (i + 1));
-                finish (i, m, s1);
-                m = nextM;
-                s1 = nextS1;
+                const double m = split1 (into, widths[j + 1], nextL, nextR, i);
+                const double s1 = sideOf (stereoizeOn, from, gain, i);
+                const DoublePair passed = highPasses.process (pairOf (m, s1));
+                into.decorrelated[i] = (float) firstOf (passed);
+                finish (from, s1, secondOf (passed), l, r, i);
             }
-            finish (n - 1, m, s1);
-            highPasses.keepIn (stereoizeHp, bassHp1);
+            highPasses.keepIn (stz, hp1);
         }
+        for (; i < length; ++i)
+        {
+            const double s1 = sideOf (stereoizeOn, from, gain, i);
+            finish (from, s1, hp1.process (s1), l, r, i);
+        }
+    };
+    const auto decorrelate = [&] (SpanWork& w, int n) noexcept {
+        for (auto& stage : diffusers)
+            stage.process (w.decorrelated, n);
+    };
+
+    const int spans = (numSamples + span - 1) / span;
+    const auto lengthOf = [&] (int j) noexcept { return std::min (span, numSamples - j * span); };
+
+    for (int i = 0; i < lengthOf (0); ++i)
+        work[0].decorrelated[i] = (float) stz.process (split1 (work[0], widths[0], left, right, i));
+    if (widths[0].stereoize > 0.0f)
+        decorrelate (work[0], lengthOf (0));
+
+    for (int j = 0; j < spans; ++j)
+    {
+        const int length = lengthOf (j);
+        const int nextLength = j + 1 < spans ? lengthOf (j + 1) : 0;
+        if (widths[j].stereoize > 0.0f)
+            secondWithFirst (std::true_type(), j, length, nextLength);
         else
-        {
-            // Bass mono's first high-pass needs the decorrelated mid of its own
-            // sample, so: the split and stereoize's high-pass, then the
-            // decorrelator over the whole span, then bass mono and the output.
-            Biquad stz = stereoizeHp;
-            for (int i = 0; i < n; ++i)
-            {
-                const double m = midAt (i);
-                sides[i] = widen (i, sideAt (i));
-                mids[i] = m;
-                decorrelated[i] = (float) stz.process (m);
-            }
-            stereoizeHp = stz;
+            secondWithFirst (std::false_type(), j, length, nextLength);
 
-            for (auto& stage : diffusers)
-                stage.process (decorrelated, n);
-
-            Biquad hp1 = bassHp1;
-            for (int i = 0; i < n; ++i)
-            {
-                const double s1 = sides[i] + stereoizeGain * (double) decorrelated[i];
-                const double b = hp2.process (hp1.process (s1));
-                write (i, mids[i], bassMonoOn ? b : s1);
-            }
-            bassHp1 = hp1;
-        }
-        bands.keepIn (split.low, split.high);
-        bassHp2 = hp2;
-
-        meter (lowHighBands, midBands, mids, sides, n, c, tap);
+        SpanWork& done = work[j & 1];
+        meter (done.lowHighBands, done.midBands, done.mids, done.sides, length, c, tap);
+        if (nextLength > 0 && widths[j + 1].stereoize > 0.0f)
+            decorrelate (work[(j + 1) & 1], nextLength);
     }
+
+    bands.keepIn (split.low, split.high);
+    stereoizeHp = stz;
+    bassHp1 = hp1;
+    bassHp2 = hp2;
 }
 
 // Each average is the one-pole P <- c P + (1 - c) v^2 per sample, taken a chunk

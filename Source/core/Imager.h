@@ -171,15 +171,29 @@ private:
     Biquad low, high;
 };
 
+// The widths of one span of up to Imager::span samples: what may move within a
+// block, a span at a time.
+struct SpanWidths
+{
+    float width, lowWidth, midWidth, highWidth, stereoize;
+};
+
 class Imager
 {
 public:
+    static constexpr int span = 32;
+
     void prepare (double fs) noexcept;
     void set (const Params& p, bool force) noexcept;
 
-    // Runs the per-sample chain in place on one chunk. c is the one-pole
-    // coefficient of the meters' power averages.
+    // Runs the per-sample chain in place, every span with the widths set last.
+    // c is the one-pole coefficient of the meters' power averages.
     void process (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+
+    // The same with widths of its own for each span of `span` samples (the
+    // last may be shorter): ceil (numSamples / span) of them.
+    void process (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                  const ScopeTap& tap) noexcept;
 
     // Whether the chain runs with the processor's wide vector instructions
     // (see WideVectors.h): on from prepare() where there are any. Off keeps to
@@ -208,16 +222,18 @@ public:
 private:
     void design() noexcept;
 
-    WID_WIDE_TARGET void processWide (float* left, float* right, int numSamples, double c,
+    WID_WIDE_TARGET void processWide (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
                                       const ScopeTap& tap) noexcept;
-    void processNarrow (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+    void processNarrow (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                        const ScopeTap& tap) noexcept;
 
     template <bool wide>
-    WID_ALWAYS_INLINE void processVariant (float* left, float* right, int numSamples, double c,
-                                           const ScopeTap& tap) noexcept;
+    WID_ALWAYS_INLINE void processVariant (float* left, float* right, int numSamples, const SpanWidths* widths,
+                                           double c, const ScopeTap& tap) noexcept;
 
-    template <bool wide, bool stereoizeOn, bool bassMonoOn, bool monoOn>
-    WID_ALWAYS_INLINE void run (float* left, float* right, int numSamples, double c, const ScopeTap& tap) noexcept;
+    template <bool wide, bool bassMonoOn, bool monoOn>
+    WID_ALWAYS_INLINE void run (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
+                                const ScopeTap& tap) noexcept;
 
     WID_ALWAYS_INLINE void meter (const DoublePair* lowHighBands, const double* midBands, const double* mids,
                                   const double* sides, int n, double c, const ScopeTap& tap) noexcept;

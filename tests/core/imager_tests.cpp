@@ -144,8 +144,9 @@ TEST (Allpass, ABlockAtOnceIsExactlyTheSamplesOneByOne)
 }
 
 // Where the processor has wide vector instructions the chain runs with them;
-// every switch combination, moving widths, a redesign and short chunks must
-// still give exactly the baseline's samples, readings and scope feed.
+// every switch combination, widths and stereoize moving span by span (on and
+// off within one call), a redesign and calls of every length must still give
+// exactly the baseline's samples, readings and scope feed.
 TEST (Imager, WideVectorsGiveExactlyTheBaselinesResults)
 {
     wid::Imager wide, narrow;
@@ -157,27 +158,31 @@ TEST (Imager, WideVectorsGiveExactlyTheBaselinesResults)
     ASSERT_FALSE (narrow.usesWideVectors());
 
     Scope wideScope, narrowScope;
-    const int chunkSizes[] = { 32, 1, 2, 3, 31, 17, 32, 5 };
-    int chunk = 0;
-    for (int variant = 0; variant < 8; ++variant)
-        for (int step = 0; step < 24; ++step, ++chunk)
+    const int lengths[] = { 512, 1, 2, 3, 31, 33, 64, 65, 100, 17 };
+    int call = 0;
+    for (int variant = 0; variant < 4; ++variant)
+        for (int step = 0; step < 20; ++step, ++call)
         {
             wid::Params p;
-            p.stereoize = (variant & 4) != 0 ? 0.5f : 0.0f;
             p.bassMono = (variant & 2) != 0;
             p.mono = (variant & 1) != 0;
-            p.width = 0.5f + 0.05f * (float) step;
-            p.lowWidth = 1.5f;
-            p.highWidth = 0.25f;
-            p.xLow = step < 12 ? 200.0f : 600.0f;
+            p.xLow = step < 10 ? 200.0f : 600.0f;
             wide.set (p, false);
             narrow.set (p, false);
 
-            const int n = chunkSizes[chunk % (int) std::size (chunkSizes)];
-            auto left = noise (n, (unsigned) (2 * chunk + 1)), right = noise (n, (unsigned) (2 * chunk + 2));
+            const int n = lengths[call % (int) std::size (lengths)];
+            std::vector<wid::SpanWidths> widths;
+            for (int j = 0; j * wid::Imager::span < n; ++j)
+            {
+                const float moving = 0.05f * (float) ((step + j) % 30);
+                widths.push_back (
+                    { 0.5f + moving, 1.5f - moving, 1.0f, 0.25f + moving, (step + j) % 3 == 0 ? 0.0f : 0.5f });
+            }
+
+            auto left = noise (n, (unsigned) (2 * call + 1)), right = noise (n, (unsigned) (2 * call + 2));
             auto left2 = left, right2 = right;
-            wide.process (left.data(), right.data(), n, 0.999, wideScope.tap());
-            narrow.process (left2.data(), right2.data(), n, 0.999, narrowScope.tap());
+            wide.process (left.data(), right.data(), n, widths.data(), 0.999, wideScope.tap());
+            narrow.process (left2.data(), right2.data(), n, widths.data(), 0.999, narrowScope.tap());
             ASSERT_EQ (left, left2) << "variant " << variant << ", step " << step;
             ASSERT_EQ (right, right2) << "variant " << variant << ", step " << step;
 
