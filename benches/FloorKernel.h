@@ -6,12 +6,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
 
 namespace floorkernel
 {
+// The lowest of the repetitions, a statistic beside the median: on a shared
+// machine the steadier figure of the two.
+inline double best (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element (values.begin(), values.end());
+}
+
 inline void run (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);

@@ -162,8 +162,8 @@ void BM_ProcessBlockInProcessEverythingOn (benchmark::State& state) { processBlo
 void BM_Lv2RunThroughLilvEverythingOn (benchmark::State& state) { lv2RunThroughLilv (state, true); }
 } // namespace
 
-BENCHMARK (BM_Floor)->Arg (512);
-BENCHMARK (BM_ProcessBlockInProcess)->Arg (512);
-BENCHMARK (BM_Lv2RunThroughLilv)->Arg (512);
-BENCHMARK (BM_ProcessBlockInProcessEverythingOn)->Arg (512);
-BENCHMARK (BM_Lv2RunThroughLilvEverythingOn)->Arg (512);
+BENCHMARK (BM_Floor)->Arg (512)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_ProcessBlockInProcess)->Arg (512)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_Lv2RunThroughLilv)->Arg (512)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_ProcessBlockInProcessEverythingOn)->Arg (512)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_Lv2RunThroughLilvEverythingOn)->Arg (512)->ComputeStatistics ("best", floorkernel::best);

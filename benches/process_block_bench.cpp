@@ -56,9 +56,8 @@ void processBlock (benchmark::State& state, bool allOn)
 
     state.SetItemsProcessed (state.iterations() * blockSize);
     // Seconds per frame; printed with an SI prefix, so "14.4n" reads 14.4 ns per frame.
-    state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate
+                                                                              | benchmark::Counter::kInvert);
 }
 
 // Silence after loud input: long filter and decorrelator tails must not turn
@@ -89,9 +88,8 @@ void BM_SilenceAfterLoud (benchmark::State& state)
         benchmark::DoNotOptimize (work.getReadPointer (0));
     }
 
-    state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate
+                                                                              | benchmark::Counter::kInvert);
 }
 
 void BM_Floor (benchmark::State& state) { floorkernel::run (state); }
@@ -99,7 +97,7 @@ void BM_Defaults (benchmark::State& state) { processBlock (state, false); }
 void BM_EverythingOn (benchmark::State& state) { processBlock (state, true); }
 } // namespace
 
-BENCHMARK (BM_Floor)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK (BM_SilenceAfterLoud)->Arg (512);
+BENCHMARK (BM_Floor)->Arg (32)->Arg (512)->Arg (4096)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_Defaults)->Arg (32)->Arg (512)->Arg (4096)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_EverythingOn)->Arg (32)->Arg (512)->Arg (4096)->ComputeStatistics ("best", floorkernel::best);
+BENCHMARK (BM_SilenceAfterLoud)->Arg (512)->ComputeStatistics ("best", floorkernel::best);

@@ -129,6 +129,8 @@ void Engine::prepare (double sampleRate, int maximumBlockSize, const Settings& s
     matchDryPower = 0.0;
     matchWetPower = 0.0;
     matchCoef = std::exp (-1.0 / (2.0 * sampleRate));
+    matchDecayLength = -1;
+    meterCoef = std::exp (-1.0 / (0.3 * core.rate()));
 }
 
 void Engine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
@@ -194,7 +196,7 @@ void Engine::processChunks (int n, const Settings& settings) noexcept
 
     float* left = wetLeft.data();
     float* right = wetRight.data();
-    const double c = std::exp (-1.0 / (0.3 * core.rate()));
+    const double c = meterCoef;
     constexpr int spansAtOnce = 16;
     SpanWidths widths[spansAtOnce];
     for (int start = 0; start < n; start += spansAtOnce * chunkSize)
@@ -278,7 +280,12 @@ void Engine::trackGainMatch (int n, const Settings& settings) noexcept
     const double wetPower = wetSum / (2.0 * n);
     if (dryPower > matchDryFloor)
     {
-        const double a = std::pow (matchCoef, n);
+        if (n != matchDecayLength) // blocks mostly keep their length: one pow() per new length
+        {
+            matchDecayLength = n;
+            matchDecay = std::pow (matchCoef, n);
+        }
+        const double a = matchDecay;
         matchDryPower = a * matchDryPower + (1.0 - a) * dryPower;
         matchWetPower = a * matchWetPower + (1.0 - a) * wetPower;
     }

@@ -74,5 +74,8 @@ private:
     double matchDryPower = 0.0;
     double matchWetPower = 0.0;
     double matchCoef = 0.0;
+    double matchDecay = 1.0; // matchCoef to the power of matchDecayLength
+    int matchDecayLength = -1;
+    double meterCoef = 0.0; // the meters' one-pole coefficient
 };
 } // namespace wid
