@@ -108,7 +108,7 @@ struct Allpass
     // The same, in place over a run of samples. A sample reads what was written
     // `delay` samples before it, so pieces up to that long read only what earlier
     // pieces wrote, and each piece is one loop without a recursion.
-    void process (float* samples, int numSamples) noexcept
+    WID_ALWAYS_INLINE void process (float* samples, int numSamples) noexcept
     {
         while (numSamples > 0)
         {
