@@ -2,7 +2,7 @@
 
 // What the chain is measured against: five double-precision biquads in series
 // on one signal, a frame at a time; the least a five-section filter costs here.
-#include "Imager.h"
+#include "core/Imager.h"
 
 #include <benchmark/benchmark.h>
 

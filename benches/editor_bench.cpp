@@ -24,6 +24,7 @@ struct Window
     explicit Window (float physicalPixelsPerPixel) : scale (physicalPixelsPerPixel)
     {
         setup::feedNoise (processor, 1.0, 0.4f, 0.2f); // peaks near full scale, as in a mix
+        WidthEditor::registerFactory();
         editor.reset (static_cast<WidthEditor*> (processor.createEditor()));
         paintWhole(); // as a window opens
     }

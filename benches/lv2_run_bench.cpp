@@ -3,7 +3,7 @@
 // and with everything on, side by side in one run.
 // Both copy a fresh block of noise in each iteration, as the other benchmarks do.
 #include "FloorKernel.h"
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>

@@ -2,8 +2,8 @@
 // block of noise in (a memcpy, well under 1 % of the cost) so the signal stays
 // realistic instead of feeding the output back.
 #include "FloorKernel.h"
-#include "PluginProcessor.h"
 #include "ProcessorSetup.h"
+#include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 

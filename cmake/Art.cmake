@@ -28,18 +28,15 @@ if(_zovra_art_missing)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Resources")
 endif()
 
+# Embedded in the UI kit's library (cmake/Ui.cmake links it).
 juce_add_binary_data(ZovraArt
     NAMESPACE ZovraArt
     HEADER_NAME ZovraArt.h
     SOURCES ${ZOVRA_ART_FILES})
 set_target_properties(ZovraArt PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-# The plug-in code draws with them; tests and tools see the same header.
-target_link_libraries(ZovraWidth PRIVATE ZovraArt)
-target_link_libraries(zovra_plugin_code INTERFACE ZovraArt)
-
-# The generator links the shared code for JUCE's graphics rather than building
-# the modules again.
+# The generator reads the kit's image table and draws with the framework's
+# graphics, linking the one compiled framework rather than building it again.
 add_executable(zovra_artgen
     tools/artgen/main.cpp
     tools/artgen/ArtKit.cpp
@@ -47,7 +44,7 @@ add_executable(zovra_artgen
     tools/artgen/Hardware.cpp
     tools/artgen/Panels.cpp
     tools/artgen/Textures.cpp)
-target_link_libraries(zovra_artgen PRIVATE zovra_plugin_code zovra_warnings)
+target_link_libraries(zovra_artgen PRIVATE zovra_ui zovra_warnings)
 
 add_custom_target(regenerate-art
     COMMAND zovra_artgen "${CMAKE_SOURCE_DIR}/Resources"

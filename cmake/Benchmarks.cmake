@@ -15,7 +15,7 @@ if(TARGET ZovraWidth_LV2)
     endif()
     add_executable(zovra_lv2_benchmarks benches/lv2_run_bench.cpp benches/BenchmarkMain.cpp)
     target_include_directories(zovra_lv2_benchmarks BEFORE PRIVATE "${ZOVRA_LV2_HEADERS}")
-    target_link_libraries(zovra_lv2_benchmarks PRIVATE zovra_plugin_code zovra_warnings benchmark::benchmark PkgConfig::LILV)
+    target_link_libraries(zovra_lv2_benchmarks PRIVATE zovra_plugin zovra_warnings benchmark::benchmark PkgConfig::LILV)
     target_compile_definitions(zovra_lv2_benchmarks PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
     add_dependencies(zovra_lv2_benchmarks ZovraWidth_LV2)
 

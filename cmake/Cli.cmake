@@ -1,9 +1,8 @@
 # zovra-width: renders audio files through the plug-in's engine and reports
-# their mono compatibility. It links the signal core and the framework's file,
-# audio and graphics modules: no processor, no editor, no UI kit.
-juce_add_console_app(zovra-width PRODUCT_NAME zovra-width)
-set_target_properties(zovra-width PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-set(ZOVRA_CLI_SOURCES
+# their mono compatibility. It links the signal core and the one compiled
+# framework, from which it takes the file, audio and graphics modules: no
+# processor, no editor, no UI kit.
+add_executable(zovra-width
     tools/cli/main.cpp
     tools/cli/Arguments.cpp
     tools/cli/AudioFiles.cpp
@@ -13,19 +12,13 @@ set(ZOVRA_CLI_SOURCES
     tools/cli/Report.cpp
     tools/cli/Plot.cpp
     tools/cli/Progress.cpp)
-target_sources(zovra-width PRIVATE ${ZOVRA_CLI_SOURCES})
-# The framework's modules compile inside this target with their own flags: only ours get the warnings.
-zovra_warn_on_sources(${ZOVRA_CLI_SOURCES})
-target_link_libraries(zovra-width PRIVATE
-    zovra_core
-    juce::juce_audio_formats
-    juce::juce_graphics
-    juce::juce_recommended_config_flags)
-target_compile_definitions(zovra-width PRIVATE JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_DISPLAY_SPLASH_SCREEN=0)
+set_target_properties(zovra-width PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+target_link_libraries(zovra-width PRIVATE zovra_core zovra_framework zovra_warnings)
 if(UNIX AND NOT APPLE)
-    # As the plug-in: FLAC and Ogg Vorbis from the system.
-    target_link_libraries(zovra-width PRIVATE FLAC vorbisenc vorbisfile vorbis ogg)
+    # The framework names every library its modules use; only those it calls stay.
+    target_link_options(zovra-width PRIVATE "LINKER:--as-needed")
 endif()
+
 # Only main.cpp sees the commit, so a new commit recompiles one file.
 set_source_files_properties(tools/cli/main.cpp PROPERTIES
     COMPILE_DEFINITIONS "ZOVRA_VERSION=\"${ZOVRA_VERSION}\";ZOVRA_COMMIT=\"${ZOVRA_COMMIT}\"")

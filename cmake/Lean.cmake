@@ -1,9 +1,10 @@
 # What ships exports only its format's entry points: inside one host process,
-# two plug-ins exporting the same names (the framework, its bundled lilv) may
-# end up calling each other's code. With the rest local, the linker can also
-# drop what nothing reaches, the framework's plug-in hosting among it.
+# two plug-ins exporting the same names (the framework, for one) may end up
+# calling each other's code. With the rest local, the linker also drops what
+# nothing reaches.
 if(UNIX AND NOT APPLE AND NOT ZOVRA_SANITIZE AND NOT ZOVRA_FUZZ)
-    foreach(_target ZovraWidth zovra_core zovra_lv2_code)
+    get_property(_layers GLOBAL PROPERTY ZOVRA_LAYER_TARGETS)
+    foreach(_target ZovraWidth ${_layers})
         target_compile_options(${_target} PRIVATE -ffunction-sections -fdata-sections)
     endforeach()
 

@@ -1,6 +1,7 @@
-# The LV2: our own wrapper around the shared code, one control port per
-# parameter, and the bundle's Turtle written at build time from the same
-# parameter table and presets the processor uses. Linux only: its UI is X11.
+# The LV2: our own wrapper (Source/formats/lv2/) around the layers, one control
+# port per parameter, and the bundle's Turtle written at build time by
+# tools/lv2turtle from the same parameter table and presets the processor uses.
+# Linux only: its UI is X11.
 if(NOT (UNIX AND NOT APPLE))
     return()
 endif()
@@ -16,19 +17,18 @@ file(MAKE_DIRECTORY "${ZOVRA_LV2_HEADERS}")
 file(CREATE_LINK "${LV2_INCLUDEDIR}/lv2" "${ZOVRA_LV2_HEADERS}/lv2" SYMBOLIC)
 set(ZOVRA_LV2_BUNDLE "${ZOVRA_ARTEFACTS}/LV2/ZOVRA Width.lv2")
 
-set(_lv2 Source/plugin/lv2)
-add_library(zovra_lv2_code STATIC
-    ${_lv2}/EditsToHost.cpp
-    ${_lv2}/HostControls.cpp
-    ${_lv2}/Lv2Display.cpp
-    ${_lv2}/Lv2Instance.cpp
-    ${_lv2}/Lv2MessageLoop.cpp
-    ${_lv2}/Lv2Window.cpp
-    ${_lv2}/Turtle.cpp)
-target_include_directories(zovra_lv2_code BEFORE PUBLIC "${ZOVRA_LV2_HEADERS}" ${_lv2})
+set(_lv2 Source/formats/lv2)
+zovra_add_layer(zovra_lv2_code formats
+    SOURCES
+        ${_lv2}/EditsToHost.cpp
+        ${_lv2}/HostControls.cpp
+        ${_lv2}/Lv2Display.cpp
+        ${_lv2}/Lv2Instance.cpp
+        ${_lv2}/Lv2MessageLoop.cpp
+        ${_lv2}/Lv2Window.cpp
+    LINKS zovra_editor)
+target_include_directories(zovra_lv2_code BEFORE PUBLIC "${ZOVRA_LV2_HEADERS}")
 target_compile_definitions(zovra_lv2_code PUBLIC ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
-target_link_libraries(zovra_lv2_code PUBLIC zovra_plugin_code PRIVATE zovra_warnings)
-set_target_properties(zovra_lv2_code PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Hosts find "libZOVRA Width.so" in the bundle, as they did before.
 add_library(ZovraWidth_LV2 MODULE ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp ${_lv2}/NoFork.cpp)
@@ -42,10 +42,8 @@ set_target_properties(ZovraWidth_LV2 PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     JUCE_PLUGIN_ARTEFACT_FILE "${ZOVRA_LV2_BUNDLE}")
-zovra_warn_on_sources(${_lv2}/EditsToHost.cpp ${_lv2}/HostControls.cpp ${_lv2}/Lv2Display.cpp ${_lv2}/Lv2Entry.cpp ${_lv2}/Lv2UiEntry.cpp ${_lv2}/Lv2Instance.cpp
-    ${_lv2}/Lv2MessageLoop.cpp ${_lv2}/Lv2Window.cpp ${_lv2}/Turtle.cpp)
 
-add_executable(zovra-lv2-turtle tools/lv2turtle/main.cpp)
+add_executable(zovra-lv2-turtle tools/lv2turtle/main.cpp tools/lv2turtle/Turtle.cpp)
 target_link_libraries(zovra-lv2-turtle PRIVATE zovra_lv2_code zovra_warnings)
 add_custom_command(TARGET ZovraWidth_LV2 POST_BUILD
     COMMAND zovra-lv2-turtle "${ZOVRA_LV2_BUNDLE}" "libZOVRA Width.so"

@@ -25,7 +25,7 @@ target_link_libraries(lv2_wrapper_tests PRIVATE zovra_lv2_code zovra_warnings GT
 gtest_discover_tests(lv2_wrapper_tests DISCOVERY_TIMEOUT 60)
 # Two host threads through the whole life, many times; ThreadSanitizer runs it too.
 add_executable(lv2_lifecycle_tests tests/lv2/lv2_lifecycle_tests.cpp tests/lv2/ParentWindow.cpp
-    Source/plugin/lv2/Lv2Entry.cpp Source/plugin/lv2/Lv2UiEntry.cpp)
+    Source/formats/lv2/Lv2Entry.cpp Source/formats/lv2/Lv2UiEntry.cpp)
 target_include_directories(lv2_lifecycle_tests PRIVATE tests/lv2)
 target_link_libraries(lv2_lifecycle_tests PRIVATE zovra_lv2_code zovra_warnings GTest::gtest_main X11)
 gtest_discover_tests(lv2_lifecycle_tests DISCOVERY_TIMEOUT 60)

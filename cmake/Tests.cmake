@@ -39,10 +39,32 @@ if(NOT ZOVRA_SANITIZE)
     gtest_discover_tests(realtime_tests DISCOVERY_TIMEOUT 120)
 endif()
 
+# The framework's plug-in hosting, for tests only: a copy of the modules a host
+# needs, compiled as a plain host with VST3 and LV2 hosting on. What links it
+# links nothing of the plug-in (whose framework copy has hosting off), so no
+# program holds both copies.
+add_library(zovra_test_hosting_modules STATIC)
+target_link_libraries(zovra_test_hosting_modules
+    PRIVATE juce::juce_audio_processors juce::juce_gui_basics
+    PUBLIC juce::juce_recommended_config_flags)
+target_compile_definitions(zovra_test_hosting_modules PUBLIC
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0)
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    # What JUCE's own targets link for its image formats.
+    target_link_libraries(zovra_test_hosting_modules PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+zovra_pass_on_framework(zovra_test_hosting zovra_test_hosting_modules)
+
 # Loads the built VST3 and LV2 binaries through the framework's own hosting.
 get_target_property(_zovra_vst3 ZovraWidth_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
-add_executable(host_tests tests/host/juce_host_tests.cpp)
-target_link_libraries(host_tests PRIVATE zovra_test_support)
+add_executable(host_tests tests/host/juce_host_tests.cpp tests/support/juce_test_main.cpp tests/support/Desktop.cpp)
+target_include_directories(host_tests PRIVATE tests/support)
+target_link_libraries(host_tests PRIVATE zovra_test_hosting zovra_warnings GTest::gtest X11)
 target_compile_definitions(host_tests PRIVATE ZOVRA_VST3_PATH="${_zovra_vst3}")
 add_dependencies(host_tests ZovraWidth_VST3)
 if(TARGET ZovraWidth_LV2)
@@ -54,7 +76,7 @@ gtest_discover_tests(host_tests DISCOVERY_TIMEOUT 120)
 # Saved-state fuzzer (libFuzzer, clang builds with ZOVRA_FUZZ=ON); scripts/fuzz.sh runs it.
 if(ZOVRA_FUZZ)
     add_executable(state_fuzzer tests/fuzz/state_fuzzer.cpp)
-    target_link_libraries(state_fuzzer PRIVATE zovra_plugin_code zovra_warnings)
+    target_link_libraries(state_fuzzer PRIVATE zovra_plugin zovra_warnings)
     target_link_options(state_fuzzer PRIVATE -fsanitize=fuzzer)
 endif()
 

@@ -10,17 +10,10 @@ if(MSVC)
         target_compile_options(zovra_warnings INTERFACE /WX)
     endif()
 else()
-    target_link_libraries(zovra_warnings INTERFACE juce::juce_recommended_warning_flags)
-    target_compile_options(zovra_warnings INTERFACE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+    # Ours after the framework's, so ours win where the two disagree.
+    get_target_property(_framework juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+    target_compile_options(zovra_warnings INTERFACE ${_framework} -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
     if(ZOVRA_WARNINGS_AS_ERRORS)
         target_compile_options(zovra_warnings INTERFACE -Werror)
     endif()
 endif()
-
-# The plug-in target also compiles the framework's modules, which keep their
-# own flags: only our sources get ours.
-function(zovra_warn_on_sources)
-    get_target_property(_framework juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
-    get_target_property(_ours zovra_warnings INTERFACE_COMPILE_OPTIONS)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${_framework};${_ours}")
-endfunction()

@@ -1,7 +1,7 @@
-#include "Engine.h"
+#include "core/Engine.h"
 
-#include "DoublePair.h"
-#include "NoDenormals.h"
+#include "core/DoublePair.h"
+#include "core/NoDenormals.h"
 
 #include <algorithm>
 #include <cmath>

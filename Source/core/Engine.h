@@ -4,9 +4,9 @@
 // ramps, the imager, mix, gain match, compare and output trim, with the
 // readings it leaves behind. Standard C++ only; the plug-in, the LV2 and the
 // command line all render through it.
-#include "Imager.h"
-#include "Ramp.h"
-#include "Settings.h"
+#include "core/Imager.h"
+#include "core/Ramp.h"
+#include "core/Settings.h"
 
 #include <array>
 #include <atomic>

@@ -4,7 +4,7 @@
 // plain values each sets. Settings name parameters by handle, so a preset
 // naming one that does not exist does not compile; every value is checked
 // against its parameter's range at compile time too.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Imager.h"
+#include "core/Imager.h"
 
 #include <algorithm>
 #include <cmath>

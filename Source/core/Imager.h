@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DoublePair.h"
-#include "ParameterTable.h"
-#include "WideVectors.h"
+#include "core/DoublePair.h"
+#include "core/ParameterTable.h"
+#include "core/WideVectors.h"
 
 #include <array>
 #include <atomic>

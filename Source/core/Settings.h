@@ -2,7 +2,7 @@
 
 // The engine's controls: one plain value per parameter, as a host sets them,
 // read once a block.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <array>
 #include <cmath>

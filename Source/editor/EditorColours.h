@@ -2,7 +2,7 @@
 
 // Accent colours of the editor's controls and instruments, and the faceplate
 // skin every editor installs.
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 const juce::Colour kAccent { 0xff7fb8ff };
 const juce::Colour kBand { 0xff9be3d0 };

@@ -1,8 +1,8 @@
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
-#include "EditorColours.h"
-#include "UiKit.h"
-#include "ZoomSetting.h"
+#include "editor/EditorColours.h"
+#include "editor/ZoomSetting.h"
+#include "ui/UiKit.h"
 
 #include <algorithm>
 
@@ -42,6 +42,14 @@ float meterLevel (float shown, float readingDb)
     return shown < target ? target : shown - 1.2f;
 }
 } // namespace
+
+void WidthEditor::registerFactory() noexcept
+{
+    WidthProcessor::setEditorFactory (
+        [] (WidthProcessor& processor, const Readings& published) -> juce::AudioProcessorEditor* {
+            return new WidthEditor (processor, published);
+        });
+}
 
 WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
     : juce::AudioProcessorEditor (p),

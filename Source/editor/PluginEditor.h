@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Knob.h"
-#include "LevelMeter.h"
-#include "PluginProcessor.h"
-#include "PresetBar.h"
-#include "RackPanel.h"
-#include "TandemLook.h"
-#include "WidthScope.h"
+#include "editor/PresetBar.h"
+#include "editor/WidthScope.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/Knob.h"
+#include "ui/LevelMeter.h"
+#include "ui/RackPanel.h"
+#include "ui/TandemLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +21,9 @@ class WidthEditor : public juce::AudioProcessorEditor, private juce::Timer
 public:
     WidthEditor (WidthProcessor&, const Readings&);
     ~WidthEditor() override;
+
+    // Makes this the window every WidthProcessor's createEditor opens.
+    static void registerFactory() noexcept;
 
     static constexpr int panelWidth = 1252;
     static constexpr int panelHeight = 600;

@@ -1,6 +1,6 @@
-#include "PresetBar.h"
+#include "editor/PresetBar.h"
 
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 namespace presets
 {

@@ -3,7 +3,7 @@
 // The recessed preset display in the editor's header: arrows step through the
 // presets, a click in the middle opens them grouped by category, and the
 // category line says EDITED once the parameters left the applied preset.
-#include "Presets.h"
+#include "plugin/Presets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

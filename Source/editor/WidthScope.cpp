@@ -1,9 +1,9 @@
-#include "WidthScope.h"
+#include "editor/WidthScope.h"
 
-#include "EditorColours.h"
-#include "PluginParameters.h"
-#include "StillLayer.h"
-#include "UiKit.h"
+#include "editor/EditorColours.h"
+#include "plugin/PluginParameters.h"
+#include "ui/StillLayer.h"
+#include "ui/UiKit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The instrument display of the IMAGE section: a mid/side dot trace, the
 // side-to-mid readout, the mono-compatibility bar and the side level per band.
 // It only reads what the audio thread publishes, and smooths it once per paint.
-#include "Readings.h"
+#include "plugin/Readings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

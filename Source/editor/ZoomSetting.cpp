@@ -1,4 +1,4 @@
-#include "ZoomSetting.h"
+#include "editor/ZoomSetting.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "PluginParameters.h"
+#include "plugin/PluginParameters.h"
 
 #include <iomanip>
 #include <locale>

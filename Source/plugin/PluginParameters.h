@@ -2,8 +2,8 @@
 
 // The parameter table in the framework's terms: the tree's layout, display
 // texts, IDs as strings and the atomic raw values the audio thread reads.
-#include "ParameterTable.h"
-#include "Settings.h"
+#include "core/ParameterTable.h"
+#include "core/Settings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,6 @@
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
-#include "PluginEditor.h"
-#include "SavedState.h"
+#include "plugin/SavedState.h"
 
 using parameters::Id;
 
@@ -10,6 +9,9 @@ using parameters::Id;
 namespace
 {
 const juce::Identifier stateType { "ZOVRAWidthState" };
+
+// Hosts may create instances from several threads; every caller stores the same function.
+std::atomic<WidthProcessor::EditorFactory> editorFactory { nullptr };
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout WidthProcessor::createLayout()
@@ -48,9 +50,15 @@ bool WidthProcessor::acceptsMidi() const { return false; }
 bool WidthProcessor::producesMidi() const { return false; }
 bool WidthProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* WidthProcessor::createEditor() { return new WidthEditor (*this, published); }
+void WidthProcessor::setEditorFactory (EditorFactory factory) noexcept { editorFactory.store (factory); }
 
-bool WidthProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* WidthProcessor::createEditor()
+{
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this, published) : nullptr;
+}
+
+bool WidthProcessor::hasEditor() const { return editorFactory.load() != nullptr; }
 
 int WidthProcessor::getNumPrograms() { return juce::jmax (1, (int) bank.list.size()); }
 
@@ -120,9 +128,4 @@ bool WidthProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (in == out)
         return true;
     return in == mono && out == stereo;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new WidthProcessor();
 }

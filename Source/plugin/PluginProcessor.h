@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Engine.h"
-#include "PluginParameters.h"
-#include "Presets.h"
-#include "Readings.h"
+#include "core/Engine.h"
+#include "plugin/PluginParameters.h"
+#include "plugin/Presets.h"
+#include "plugin/Readings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,6 +18,11 @@ public:
     ~WidthProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // The editor is a layer above the processor: whoever assembles the plug-in
+    // (a format's entry point, a test) names how to make it before asking for one.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (WidthProcessor&, const Readings&);
+    static void setEditorFactory (EditorFactory) noexcept;
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;

@@ -1,7 +1,7 @@
-#include "Presets.h"
+#include "plugin/Presets.h"
 
-#include "FactoryPresets.h"
-#include "PluginParameters.h"
+#include "core/FactoryPresets.h"
+#include "plugin/PluginParameters.h"
 
 namespace presets
 {

@@ -1,6 +1,6 @@
 // The audio-thread half of WidthProcessor: the host's buffer through the
 // engine, and what the engine read published for the editor.
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 namespace
 {

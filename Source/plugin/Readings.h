@@ -2,7 +2,7 @@
 
 // What the audio thread publishes for the editor: independent lock-free
 // values, each stored and read on its own.
-#include "Imager.h"
+#include "core/Imager.h"
 
 #include <array>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "Knob.h"
+#include "ui/Knob.h"
 
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 namespace ui
 {

@@ -1,7 +1,7 @@
-#include "LevelMeter.h"
+#include "ui/LevelMeter.h"
 
-#include "StillLayer.h"
-#include "UiKit.h"
+#include "ui/StillLayer.h"
+#include "ui/UiKit.h"
 
 #include <utility>
 

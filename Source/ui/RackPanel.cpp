@@ -1,4 +1,4 @@
-#include "RackPanel.h"
+#include "ui/RackPanel.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 // The surface a window's controls sit on: a fixed logical size, drawn once
 // per scale into its still layer, and zoomed as a whole by its owner.
-#include "StillLayer.h"
+#include "ui/StillLayer.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "StillLayer.h"
+#include "ui/StillLayer.h"
 
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "TandemLook.h"
+#include "ui/TandemLook.h"
 
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 #include <cmath>
 

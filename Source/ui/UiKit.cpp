@@ -1,4 +1,4 @@
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 #include "ZovraArt.h"
 

@@ -3,7 +3,7 @@
 // The drawing vocabulary of the editor: palette, skin colours, fonts, plate
 // text, the skin images and the rack-panel surface painters. Message thread only.
 
-#include "SkinImages.h"
+#include "ui/SkinImages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a saved state: restore, save again, process a block.
 // A blob the processor rejects must leave every parameter as it was.
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <cmath>
 #include <cstdint>

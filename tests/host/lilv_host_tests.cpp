@@ -3,7 +3,7 @@
 // presets, saved state and audio in blocks. Nothing from the framework is
 // linked here, so this sees only what the bundle's Turtle and binary offer a
 // stranger; the parameter table is plain C++.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>

@@ -3,7 +3,7 @@
 // nobody else has prepared (no window manager, no toolkit), and an error
 // handler that counts. lv2lint does the same. Nothing of the framework is
 // linked here; the parameter table is plain C++.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>

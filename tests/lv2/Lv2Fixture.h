@@ -3,7 +3,7 @@
 // The LV2 wrapper driven in-process, the way a host drives it: a URID map, the
 // host's own control values connected to the ports, and a dictionary standing
 // in for the host's saved-state store.
-#include "Lv2Instance.h"
+#include "formats/lv2/Lv2Instance.h"
 
 #include <lv2/atom/atom.h>
 

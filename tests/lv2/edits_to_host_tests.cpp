@@ -1,6 +1,6 @@
 // What the editor's edits become for the host: port writes and gestures, in an
 // order a host can record as automation, and nothing the host already has.
-#include "EditsToHost.h"
+#include "formats/lv2/EditsToHost.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "AllocationCounter.h"
 #include "BlockingCallCounter.h"
 #include "Lv2Fixture.h"
-#include "Lv2Window.h"
 #include "ParentWindow.h"
+#include "formats/lv2/Lv2Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The editor as the LV2 UI, in a parent window as a host gives it: what it
 // tells the host, and what it must not echo back.
 #include "FrameworkDisplay.h"
-#include "Knob.h"
 #include "Lv2Fixture.h"
-#include "Lv2Window.h"
 #include "ParentWindow.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
+#include "formats/lv2/Lv2Window.h"
+#include "ui/Knob.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // layout, and the same readings. The hashes were taken from the processor's own
 // block algorithm, before the engine took the chain over (the first version of
 // this test compared the two side by side), so any change to the sound shows.
-#include "Engine.h"
 #include "ProcessorFixture.h"
 #include "ProcessorSetup.h"
+#include "core/Engine.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Software images to paint into and read back, with the editor's skin installed.
-#include "EditorColours.h"
-#include "UiKit.h"
+#include "editor/EditorColours.h"
+#include "ui/UiKit.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 // Reaches the editor's children, section rectangles and refresh timer by name,
 // for the tests and the benchmarks (the editor befriends this struct).
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <utility>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // Putting a processor in a state worth looking at, for the tests, the
 // benchmarks and the contact sheet alike (no test framework here).
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 namespace setup
 {

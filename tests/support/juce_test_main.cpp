@@ -1,5 +1,10 @@
 // GoogleTest entry point for tests that use the framework: message manager,
 // fonts and timers need it initialised for the whole run.
+#if __has_include("editor/PluginEditor.h")
+#include "editor/PluginEditor.h"
+#define ZOVRA_TESTS_SEE_THE_EDITOR 1
+#endif
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -17,6 +22,11 @@ int main (int argc, char** argv)
     setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
+#if ZOVRA_TESTS_SEE_THE_EDITOR
+    // The plug-in as its formats assemble it. The host tests link only the
+    // framework (with its hosting) and see no editor.
+    WidthEditor::registerFactory();
+#endif
     const auto result = RUN_ALL_TESTS();
     config.deleteRecursively();
     return result;

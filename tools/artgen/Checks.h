@@ -4,7 +4,7 @@
 // editor relies on: header format, size, nine-slice borders, seams, exact
 // colours, and where round parts sit and how much of the image they cover.
 
-#include "SkinImages.h"
+#include "ui/SkinImages.h"
 
 #include <juce_core/juce_core.h>
 

@@ -5,7 +5,7 @@
 
 #include "Checks.h"
 #include "Painters.h"
-#include "SkinImages.h"
+#include "ui/SkinImages.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>

@@ -1,7 +1,7 @@
 #include "Analyze.h"
 #include "AudioFiles.h"
-#include "Imager.h"
 #include "Progress.h"
+#include "core/Imager.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Parameters.h"
 
-#include "FactoryPresets.h"
+#include "core/FactoryPresets.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Arguments.h"
-#include "Settings.h"
+#include "core/Settings.h"
 
 namespace cli
 {

@@ -3,7 +3,7 @@
 #include "Parameters.h"
 #include "Progress.h"
 
-#include "Engine.h"
+#include "core/Engine.h"
 
 #include <array>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "Sheet.h"
 
-#include "Knob.h"
-#include "LevelMeter.h"
-#include "PluginProcessor.h"
 #include "ProcessorSetup.h"
-#include "TandemLook.h"
-#include "UiKit.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/Knob.h"
+#include "ui/LevelMeter.h"
+#include "ui/TandemLook.h"
+#include "ui/UiKit.h"
 
 #include <memory>
 

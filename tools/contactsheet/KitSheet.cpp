@@ -1,6 +1,6 @@
 #include "Sheet.h"
 
-#include "UiKit.h"
+#include "ui/UiKit.h"
 
 namespace
 {

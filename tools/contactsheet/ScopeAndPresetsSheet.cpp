@@ -1,11 +1,11 @@
 #include "Sheet.h"
 
-#include "EditorColours.h"
-#include "PluginProcessor.h"
-#include "PresetBar.h"
 #include "ProcessorSetup.h"
-#include "UiKit.h"
-#include "WidthScope.h"
+#include "editor/EditorColours.h"
+#include "editor/PresetBar.h"
+#include "editor/WidthScope.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/UiKit.h"
 
 namespace
 {

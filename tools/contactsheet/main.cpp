@@ -5,9 +5,9 @@
 // shows the window at that zoom.
 #include "Sheet.h"
 
-#include "EditorColours.h"
-#include "PluginEditor.h"
 #include "ProcessorSetup.h"
+#include "editor/EditorColours.h"
+#include "editor/PluginEditor.h"
 
 #include <cstdio>
 
@@ -39,6 +39,7 @@ juce::Image contactSheet (float scale)
 // zoomed as a host would resize it (the user's remembered zoom is not used).
 juce::Image editorWindow (float scale, float zoom)
 {
+    WidthEditor::registerFactory();
     WidthProcessor processor;
     setup::setParameter (processor, parameters::Id::width, 140.0f);
     setup::feedNoise (processor, 2.0);

@@ -2,7 +2,7 @@
 //   zovra-lv2-turtle BUNDLE_FOLDER BINARY_FILE_NAME
 #include "Turtle.h"
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <fstream>
 #include <iostream>

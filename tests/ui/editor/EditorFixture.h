@@ -2,8 +2,8 @@
 
 // An editor on a processor's parameters, showing readings the tests write.
 #include "EditorInspector.h"
-#include "PluginEditor.h"
 #include "ProcessorFixture.h"
+#include "editor/PluginEditor.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "EditorFixture.h"
-#include "PluginEditor.h"
 #include "ProcessorFixture.h"
 #include "ProcessorSetup.h"
-#include "UiKit.h"
+#include "editor/PluginEditor.h"
+#include "ui/UiKit.h"
 
 #include <gtest/gtest.h>
 

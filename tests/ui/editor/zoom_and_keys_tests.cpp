@@ -1,8 +1,8 @@
 #include "Desktop.h"
 #include "EditorFixture.h"
-#include "PluginEditor.h"
 #include "ProcessorFixture.h"
-#include "ZoomSetting.h"
+#include "editor/PluginEditor.h"
+#include "editor/ZoomSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Desktop.h"
-#include "Knob.h"
 #include "LookCanvas.h"
 #include "ProcessorFixture.h"
-#include "TandemLook.h"
+#include "ui/Knob.h"
+#include "ui/TandemLook.h"
 
 #include <string>
 

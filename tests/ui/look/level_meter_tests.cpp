@@ -1,5 +1,5 @@
-#include "LevelMeter.h"
 #include "LookCanvas.h"
+#include "ui/LevelMeter.h"
 
 #include <limits>
 #include <string>

@@ -1,5 +1,5 @@
 #include "LookCanvas.h"
-#include "TandemLook.h"
+#include "ui/TandemLook.h"
 
 #include <set>
 #include <string>

@@ -1,10 +1,10 @@
-#include "Desktop.h"
 #include "Canvas.h"
-#include "EditorColours.h"
-#include "PluginProcessor.h"
-#include "PresetBar.h"
+#include "Desktop.h"
 #include "ProcessorFixture.h"
-#include "UiKit.h"
+#include "editor/EditorColours.h"
+#include "editor/PresetBar.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/UiKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Canvas.h"
-#include "EditorColours.h"
-#include "PluginProcessor.h"
 #include "ProcessorFixture.h"
-#include "UiKit.h"
-#include "WidthScope.h"
+#include "editor/EditorColours.h"
+#include "editor/WidthScope.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/UiKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // The LV2 bundle's ports and the URIs its state and presets use. The wrapper,
 // its UI and the Turtle generator all read them from here.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <cstdint>
 

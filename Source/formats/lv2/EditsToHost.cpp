@@ -1,4 +1,4 @@
-#include "EditsToHost.h"
+#include "formats/lv2/EditsToHost.h"
 
 #include <cmath>
 #include <limits>

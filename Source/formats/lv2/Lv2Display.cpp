@@ -1,4 +1,4 @@
-#include "Lv2Display.h"
+#include "formats/lv2/Lv2Display.h"
 
 // The window system's declarations come with Xlib's.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1

@@ -1,6 +1,7 @@
-#include "Lv2Instance.h"
+#include "formats/lv2/Lv2Instance.h"
 
-#include "Lv2Features.h"
+#include "editor/PluginEditor.h"
+#include "formats/lv2/Lv2Features.h"
 
 #include <lv2/buf-size/buf-size.h>
 
@@ -34,6 +35,7 @@ Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRat
     // The processor's timers and async updates start here, on the host's thread.
     const MessageLoopLock lock;
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_LV2;
+    WidthEditor::registerFactory(); // the X11 UI opens the processor's own editor
     widthProcessor = std::make_unique<WidthProcessor>();
     for (std::size_t i = 0; i < wid::parameters::count; ++i)
         parameterOf[i] = &parameters::parameter (widthProcessor->apvts, wid::parameters::idAt (i));

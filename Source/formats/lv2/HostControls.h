@@ -4,7 +4,7 @@
 // listeners (the parameter tree, the editor's controls, the program-change
 // bookkeeping). run() may not lock, allocate or wake a thread, so it only
 // stores; a thread that may do all three delivers them later.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <array>
 #include <atomic>

@@ -1,5 +1,5 @@
 // The plug-in's LV2 entry point: the descriptor a host finds in the binary.
-#include "Lv2Instance.h"
+#include "formats/lv2/Lv2Instance.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // values, and a value the host already holds is not sent back to it.
 // Standard C++ only: what reaches the host is decided here, the window only
 // feeds it.
-#include "ParameterTable.h"
+#include "core/ParameterTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The UI's LV2 entry point. The window needs the running plug-in itself, which
 // hosts hand over through instance-access; without it a host shows its own
 // controls instead.
-#include "Lv2Features.h"
-#include "Lv2Window.h"
+#include "formats/lv2/Lv2Features.h"
+#include "formats/lv2/Lv2Window.h"
 
 #include <lv2/instance-access/instance-access.h>
 

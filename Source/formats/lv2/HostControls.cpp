@@ -1,4 +1,4 @@
-#include "HostControls.h"
+#include "formats/lv2/HostControls.h"
 
 namespace lv2
 {

@@ -2,10 +2,10 @@
 
 // The editor as an LV2 X11 UI: embedded in the host's window, run by the host's
 // idle calls, and reporting the editor's edits to the host as port writes.
-#include "EditsToHost.h"
-#include "Lv2Display.h"
-#include "Lv2Instance.h"
-#include "Lv2MessageLoop.h"
+#include "formats/lv2/EditsToHost.h"
+#include "formats/lv2/Lv2Display.h"
+#include "formats/lv2/Lv2Instance.h"
+#include "formats/lv2/Lv2MessageLoop.h"
 
 #include <lv2/ui/ui.h>
 

@@ -1,7 +1,7 @@
 #include "Turtle.h"
 
-#include "Lv2Ports.h"
-#include "PluginProcessor.h"
+#include "formats/lv2/Lv2Ports.h"
+#include "plugin/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 // One plug-in instance as an LV2 host sees it: audio and control ports read
 // every run(), the processor behind them, and the state interface.
-#include "HostControls.h"
-#include "Lv2MessageLoop.h"
-#include "Lv2Ports.h"
-#include "PluginProcessor.h"
+#include "formats/lv2/HostControls.h"
+#include "formats/lv2/Lv2MessageLoop.h"
+#include "formats/lv2/Lv2Ports.h"
+#include "plugin/PluginProcessor.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>

@@ -1,4 +1,4 @@
-#include "Lv2MessageLoop.h"
+#include "formats/lv2/Lv2MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_EventLoopInternal_linux.h>

@@ -1,4 +1,4 @@
-#include "Lv2Window.h"
+#include "formats/lv2/Lv2Window.h"
 
 #include <cstring>
 
