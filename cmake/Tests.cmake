@@ -111,3 +111,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/EditorTests.cmake OPTIONAL)
 if(TARGET ZovraWidth_LV2)
     include(${CMAKE_CURRENT_LIST_DIR}/Lv2Tests.cmake)
 endif()
+
+# The layers: an upward include fails to compile.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerTests.cmake)
