@@ -52,8 +52,7 @@ target_compile_definitions(zovra_test_hosting_modules PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0)
+    JUCE_USE_CURL=0)
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     # What JUCE's own targets link for its image formats.
     target_link_libraries(zovra_test_hosting_modules PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
