@@ -1,10 +1,13 @@
 # The formats on top of the layers: the framework's VST3, Standalone (and, on
 # Apple, AU) wrappers instantiate the processor from PluginEntry.cpp; our LV2 is
-# cmake/Lv2.cmake. The wrappers compile with the shared code's format settings,
-# so the entry reaches them for linking only.
+# cmake/Lv2.cmake. Each wrapper compiles with its own format's settings, which
+# the shared code's (carried by the layers) would contradict, so the entry
+# reaches them for linking only.
 zovra_add_layer(zovra_formats formats SOURCES Source/formats/PluginEntry.cpp LINKS zovra_editor)
+add_library(zovra_formats_link_only INTERFACE)
+set_property(TARGET zovra_formats_link_only PROPERTY INTERFACE_LINK_LIBRARIES $<LINK_ONLY:zovra_formats>)
 foreach(_format IN LISTS ZOVRA_FORMATS)
-    target_link_libraries(ZovraWidth_${_format} PRIVATE $<LINK_ONLY:zovra_formats>)
+    target_link_libraries(ZovraWidth_${_format} PRIVATE zovra_formats_link_only)
 endforeach()
 
 # Copies the built plug-ins to where Linux hosts look for them.
