@@ -3,8 +3,10 @@
 # calling each other's code. With the rest local, the linker also drops what
 # nothing reaches.
 if(UNIX AND NOT APPLE AND NOT ZOVRA_SANITIZE AND NOT ZOVRA_FUZZ)
+    # The wrappers too: without the framework's hosting, the VST3 wrapper
+    # compiles the parts of the VST3 SDK it uses itself.
     get_property(_layers GLOBAL PROPERTY ZOVRA_LAYER_TARGETS)
-    foreach(_target ZovraWidth ${_layers})
+    foreach(_target ZovraWidth ${_layers} ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone)
         target_compile_options(${_target} PRIVATE -ffunction-sections -fdata-sections)
     endforeach()
 
