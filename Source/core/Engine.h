@@ -18,7 +18,7 @@ class Engine
 {
 public:
     // Width and stereoize move in steps of this many samples.
-    static constexpr int chunkSize = 32;
+    static constexpr int chunkSize = Imager::span;
 
     // What the last block left for a display to show.
     struct Readings

@@ -222,13 +222,9 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
     BiquadPair bands (split.low, split.high);
     Biquad stz = stereoizeHp, hp1 = bassHp1, hp2 = bassHp2;
 
-    // The split and the bands' widths of one sample into a span's work; returns its mid.
-    const auto split1 = [&] (SpanWork& into, const SpanWidths& w, const float* l, const float* r, int i) noexcept {
-        const float lv = l[i];
-        const float rv = r[i];
-        const double m = 0.5 * (double) (lv + rv);
-        const double s = 0.5 * (double) (lv - rv);
-        const DoublePair lowHigh = bands.process (both (s));
+    // Keeps sample i's mid, its split's bands and its widened side in a span's work.
+    const auto widen =
+        [] (SpanWork& into, const SpanWidths& w, int i, double m, double s, DoublePair lowHigh) noexcept {
         const double low = firstOf (lowHigh);
         const double high = secondOf (lowHigh);
         const double mid = s - low - high;
@@ -237,6 +233,14 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
         into.mids[i] = m;
         into.sides[i] =
             (double) w.width * ((double) w.lowWidth * low + (double) w.midWidth * mid + (double) w.highWidth * high);
+    };
+    // The split of one sample, widened into a span's work; returns its mid.
+    const auto split1 = [&] (SpanWork& into, const SpanWidths& w, const float* l, const float* r, int i) noexcept {
+        const float lv = l[i];
+        const float rv = r[i];
+        const double m = 0.5 * (double) (lv + rv);
+        const double s = 0.5 * (double) (lv - rv);
+        widen (into, w, i, m, s, bands.process (both (s)));
         return m;
     };
     const auto sideOf = [] (auto stereoizeOn, const SpanWork& from, double stereoizeGain, int i) noexcept {
@@ -277,7 +281,6 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
                 b2 { lp.b2, hp.b2, stz.b2, hp1.b2 }, a1 { lp.a1, hp.a1, stz.a1, hp1.a1 },
                 a2 { lp.a2, hp.a2, stz.a2, hp1.a2 };
             DoubleQuad s1 { lp.s1, hp.s1, stz.s1, hp1.s1 }, s2 { lp.s2, hp.s2, stz.s2, hp1.s2 };
-            const SpanWidths& w = widths[j + (nextLength > 0 ? 1 : 0)];
             for (; i < nextLength; ++i)
             {
                 const float lv = nextL[i];
@@ -290,14 +293,7 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
                 s1 = b1 * x - a1 * y + s2;
                 s2 = b2 * x - a2 * y;
 
-                const double low = y[0];
-                const double high = y[1];
-                const double mid = s - low - high;
-                into.lowHighBands[i] = pairOf (low, high);
-                into.midBands[i] = mid;
-                into.mids[i] = m;
-                into.sides[i] = (double) w.width
-                                * ((double) w.lowWidth * low + (double) w.midWidth * mid + (double) w.highWidth * high);
+                widen (into, widths[j + 1], i, m, s, pairOf (y[0], y[1]));
                 into.decorrelated[i] = (float) y[2];
                 finish (from, side, y[3], l, r, i);
             }
@@ -331,10 +327,6 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
             finish (from, s1, hp1.process (s1), l, r, i);
         }
     };
-    const auto decorrelate = [&] (SpanWork& w, int n) noexcept {
-        for (auto& stage : diffusers)
-            stage.process (w.decorrelated, n);
-    };
 
     const int spans = (numSamples + span - 1) / span;
     const auto lengthOf = [&] (int j) noexcept { return std::min (span, numSamples - j * span); };
@@ -342,7 +334,7 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
     for (int i = 0; i < lengthOf (0); ++i)
         work[0].decorrelated[i] = (float) stz.process (split1 (work[0], widths[0], left, right, i));
     if (widths[0].stereoize > 0.0f)
-        decorrelate (work[0], lengthOf (0));
+        decorrelate (work[0].decorrelated, lengthOf (0));
 
     for (int j = 0; j < spans; ++j)
     {
@@ -356,13 +348,19 @@ void Imager::run (float* left, float* right, int numSamples, const SpanWidths* w
         SpanWork& done = work[j & 1];
         meter (done.lowHighBands, done.midBands, done.mids, done.sides, length, c, tap);
         if (nextLength > 0 && widths[j + 1].stereoize > 0.0f)
-            decorrelate (work[(j + 1) & 1], nextLength);
+            decorrelate (work[(j + 1) & 1].decorrelated, nextLength);
     }
 
     bands.keepIn (split.low, split.high);
     stereoizeHp = stz;
     bassHp1 = hp1;
     bassHp2 = hp2;
+}
+
+void Imager::decorrelate (float* samples, int n) noexcept
+{
+    for (auto& stage : diffusers)
+        stage.process (samples, n);
 }
 
 // Each average is the one-pole P <- c P + (1 - c) v^2 per sample, taken a chunk

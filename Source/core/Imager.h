@@ -235,6 +235,9 @@ private:
     WID_ALWAYS_INLINE void run (float* left, float* right, int numSamples, const SpanWidths* widths, double c,
                                 const ScopeTap& tap) noexcept;
 
+    // The decorrelator's four stages over a span, in place.
+    WID_ALWAYS_INLINE void decorrelate (float* samples, int n) noexcept;
+
     WID_ALWAYS_INLINE void meter (const DoublePair* lowHighBands, const double* midBands, const double* mids,
                                   const double* sides, int n, double c, const ScopeTap& tap) noexcept;
 
