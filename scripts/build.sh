@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_BUILD_DIR:-$root/build}"
+. "$root/scripts/lib/stages.sh"
 
-"$root/scripts/configure.sh"
-cmake --build "$build" --target install-plugins
+stage "configure (release)" "$root/scripts/configure.sh"
+stage "build and install plug-ins" cmake --build "$build" --target install-plugins

@@ -13,6 +13,7 @@ artefacts="$build/ZovraWidth_artefacts/Release"
 vst3="$artefacts/VST3/ZOVRA Width.vst3"
 lv2="$artefacts/LV2/ZOVRA Width.lv2"
 pluginval="$root/../shared/tools/pluginval.sh"
+. "$root/scripts/lib/stages.sh"
 
 status=0
 unset LV2_PATH VST3_PATH
@@ -60,7 +61,7 @@ fi
 
 for format in vst3 lv2; do
     bundle=$vst3; [ $format = lv2 ] && bundle=$lv2
-    if "$root/tests/daw/ardour_session_test.sh" "$format" "$bundle" "$build/zovra-width"; then
+    if stage "Ardour ($format)" "$root/tests/daw/ardour_session_test.sh" "$format" "$bundle" "$build/zovra-width"; then
         echo "hosts: Ardour session ($format): pass"
     else
         echo "hosts: Ardour session ($format): FAIL"
@@ -70,13 +71,13 @@ done
 
 # jalv, the LV2 reference host: Width through its console while a JACK client
 # listens, a factory preset, and the plug-in's own editor in jalv.gtk3.
-if "$root/tests/daw/jalv_test.sh" "$lv2" "$build/jack_probe"; then
+if stage "jalv console" "$root/tests/daw/jalv_test.sh" "$lv2" "$build/jack_probe"; then
     echo "hosts: jalv console: pass"
 else
     echo "hosts: jalv console: FAIL"
     status=1
 fi
-if "$root/tests/daw/jalv_editor_shot.sh" "$lv2" "$build/lv2-jalv.png"; then
+if stage "jalv.gtk3 editor" "$root/tests/daw/jalv_editor_shot.sh" "$lv2" "$build/lv2-jalv.png"; then
     echo "hosts: jalv.gtk3 editor: pass ($build/lv2-jalv.png)"
 else
     echo "hosts: jalv.gtk3 editor: FAIL"

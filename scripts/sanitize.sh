@@ -6,6 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 asan="${ZOVRA_ASAN_BUILD_DIR:-$root/build-asan}"
 tsan="${ZOVRA_TSAN_BUILD_DIR:-$root/build-tsan}"
+. "$root/scripts/lib/stages.sh"
 
 "$root/scripts/setup.sh"
 
@@ -17,18 +18,19 @@ configure() {
     fi
 }
 
-configure "$asan" -DZOVRA_SANITIZE=address,undefined -DZOVRA_FUZZ=ON
-cmake --build "$asan"
-(
+stage "configure (asan)" configure "$asan" -DZOVRA_SANITIZE=address,undefined -DZOVRA_FUZZ=ON
+stage "build (asan)" cmake --build "$asan"
+asan_suite() (
     cd "$asan"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 1800
 )
-"$root/scripts/fuzz.sh" "${ZOVRA_FUZZ_SECONDS:-60}"
+stage "suite (asan)" asan_suite
+stage "fuzzer" "$root/scripts/fuzz.sh" "${ZOVRA_FUZZ_SECONDS:-60}"
 
-configure "$tsan" -DZOVRA_SANITIZE=thread
-cmake --build "$tsan" --target concurrency_tests lv2_lifecycle_tests
+stage "configure (tsan)" configure "$tsan" -DZOVRA_SANITIZE=thread
+stage "build (tsan)" cmake --build "$tsan" --target concurrency_tests lv2_lifecycle_tests
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/concurrency/tsan.supp"
-"$tsan/concurrency_tests"
+stage "concurrency (tsan)" "$tsan/concurrency_tests"
 # The LV2's life from two host threads, its window included.
-xvfb-run -a -s "-screen 0 1600x1000x24" "$tsan/lv2_lifecycle_tests"
+stage "lv2 lifecycle (tsan)" xvfb-run -a -s "-screen 0 1600x1000x24" "$tsan/lv2_lifecycle_tests"

@@ -8,9 +8,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_BUILD_DIR:-$root/build}"
+. "$root/scripts/lib/stages.sh"
 
-"$root/scripts/configure.sh"
-"$root/scripts/check_format.sh"
+stage "configure (release)" "$root/scripts/configure.sh"
+stage "format check" "$root/scripts/check_format.sh"
 
 # The validator builds once per machine; on a fresh one it builds beside the
 # plug-in and the suite, using the core they leave idle.
@@ -21,11 +22,11 @@ if [ "${ZOVRA_SKIP_HOSTS:-0}" != 1 ] && [ -x "$pluginval" ]; then
     validator_job=$!
 fi
 
-cmake --build "$build"
-(
-    cd "$build"
-    xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 900
+stage "build (release, everything)" cmake --build "$build"
+run_suite() (
+    cd "$build" && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 900
 )
+stage "suite (release)" run_suite
 
 if [ -n "$validator_job" ] && ! wait "$validator_job"; then
     cat "$build/pluginval-build.log"
@@ -34,7 +35,7 @@ fi
 if [ "${ZOVRA_SKIP_HOSTS:-0}" != 1 ]; then
     "$root/scripts/hosts.sh"
     # The Debian package and the archive, installed and removed as a user would.
-    ZOVRA_BUILD_DIR="$build" "$root/scripts/package_test.sh"
+    ZOVRA_BUILD_DIR="$build" stage "packages" "$root/scripts/package_test.sh"
 fi
 
 if [ "${ZOVRA_SKIP_SANITIZERS:-0}" != 1 ]; then
