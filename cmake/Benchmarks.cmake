@@ -1,11 +1,15 @@
 find_package(benchmark REQUIRED)
 
 add_executable(zovra_benchmarks benches/process_block_bench.cpp benches/BenchmarkMain.cpp)
-target_link_libraries(zovra_benchmarks PRIVATE zovra_support zovra_warnings benchmark::benchmark)
+target_link_libraries(zovra_benchmarks PRIVATE zovra_support benchmark::benchmark)
+zovra_code_settings(zovra_benchmarks)
+zovra_use_framework_headers(zovra_benchmarks)
 
 # The editor's painting with the software renderer (needs no display).
 add_executable(zovra_editor_benchmarks benches/editor_bench.cpp benches/BenchmarkMain.cpp)
-target_link_libraries(zovra_editor_benchmarks PRIVATE zovra_support zovra_warnings benchmark::benchmark)
+target_link_libraries(zovra_editor_benchmarks PRIVATE zovra_support benchmark::benchmark)
+zovra_code_settings(zovra_editor_benchmarks)
+zovra_use_framework_headers(zovra_editor_benchmarks)
 
 # The LV2 through lilv beside the processor in-process (needs the built bundle).
 if(TARGET ZovraWidth_LV2)
@@ -15,7 +19,9 @@ if(TARGET ZovraWidth_LV2)
     endif()
     add_executable(zovra_lv2_benchmarks benches/lv2_run_bench.cpp benches/BenchmarkMain.cpp)
     target_include_directories(zovra_lv2_benchmarks BEFORE PRIVATE "${ZOVRA_LV2_HEADERS}")
-    target_link_libraries(zovra_lv2_benchmarks PRIVATE zovra_plugin zovra_warnings benchmark::benchmark PkgConfig::LILV)
+    target_link_libraries(zovra_lv2_benchmarks PRIVATE zovra_plugin benchmark::benchmark PkgConfig::LILV)
+    zovra_code_settings(zovra_lv2_benchmarks)
+    zovra_use_framework_headers(zovra_lv2_benchmarks)
     target_compile_definitions(zovra_lv2_benchmarks PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
     add_dependencies(zovra_lv2_benchmarks ZovraWidth_LV2)
 

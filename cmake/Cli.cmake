@@ -12,8 +12,11 @@ add_executable(zovra-width
     tools/cli/Report.cpp
     tools/cli/Plot.cpp
     tools/cli/Progress.cpp)
-set_target_properties(zovra-width PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-target_link_libraries(zovra-width PRIVATE zovra_core zovra_framework zovra_warnings)
+set_target_properties(zovra-width PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+target_link_libraries(zovra-width PRIVATE zovra_core zovra_framework)
+zovra_code_settings(zovra-width)
+zovra_use_framework_headers(zovra-width)
+zovra_lean_executable(zovra-width)
 if(UNIX AND NOT APPLE)
     # The framework names every library its modules use; only those it calls stay.
     target_link_options(zovra-width PRIVATE "LINKER:--as-needed")
@@ -22,30 +25,3 @@ endif()
 # Only main.cpp sees the commit, so a new commit recompiles one file.
 set_source_files_properties(tools/cli/main.cpp PROPERTIES
     COMPILE_DEFINITIONS "ZOVRA_VERSION=\"${ZOVRA_VERSION}\";ZOVRA_COMMIT=\"${ZOVRA_COMMIT}\"")
-
-# scripts/build.sh installs it beside the Standalone app.
-add_dependencies(install-plugins zovra-width)
-add_custom_command(TARGET install-plugins POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zovra-width>" "$ENV{HOME}/.local/bin/zovra-width"
-    VERBATIM)
-
-if(ZOVRA_BUILD_TESTS)
-    find_package(GTest REQUIRED)
-    include(GoogleTest)
-
-    # Runs the built program as a user would, in temporary folders.
-    add_executable(cli_tests
-        tests/cli/CliRun.cpp
-        tests/cli/render_tests.cpp
-        tests/cli/refusal_tests.cpp
-        tests/cli/analyze_tests.cpp)
-    target_include_directories(cli_tests PRIVATE tools/cli)
-    target_link_libraries(cli_tests PRIVATE zovra_test_support zovra_warnings)
-    if(UNIX AND NOT APPLE)
-        target_link_libraries(cli_tests PRIVATE util) # forkpty
-    endif()
-    target_compile_definitions(cli_tests PRIVATE ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>"
-        ZOVRA_EXPECTED_VERSION="${ZOVRA_VERSION}")
-    add_dependencies(cli_tests zovra-width)
-    gtest_discover_tests(cli_tests DISCOVERY_TIMEOUT 60)
-endif()

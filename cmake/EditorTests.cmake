@@ -5,5 +5,6 @@ add_executable(editor_tests
     tests/ui/editor/zoom_and_keys_tests.cpp
     tests/ui/editor/still_layer_tests.cpp)
 target_link_libraries(editor_tests PRIVATE zovra_test_support)
-target_compile_definitions(editor_tests PRIVATE ZOVRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 120)
+zovra_test_settings(editor_tests)
+target_compile_definitions(editor_tests PRIVATE ZOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+zovra_discover_tests(editor_tests DISPLAY)

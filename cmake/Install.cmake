@@ -3,9 +3,23 @@
 # is installed as zovra-width-app.
 if(UNIX AND NOT APPLE)
     include(GNUInstallDirs)
-    set(_artefacts "${CMAKE_BINARY_DIR}/ZovraWidth_artefacts/$<CONFIG>")
-    set(_packaging "${CMAKE_CURRENT_SOURCE_DIR}/packaging")
-    set(_generated "${CMAKE_BINARY_DIR}/packaging")
+    set(_artefacts "${PROJECT_BINARY_DIR}/ZovraWidth_artefacts/$<CONFIG>")
+    set(_packaging "${PROJECT_SOURCE_DIR}/packaging")
+    set(_generated "${PROJECT_BINARY_DIR}/packaging")
+
+    # scripts/build.sh: the plug-ins where Linux hosts look for them, the app
+    # and the command line in ~/.local/bin.
+    set(_home "$ENV{HOME}")
+    add_custom_target(install-plugins
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${_home}/.vst3" "${_home}/.lv2" "${_home}/.local/bin"
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${_home}/.vst3/ZOVRA Width.vst3" "${_home}/.lv2/ZOVRA Width.lv2"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${_artefacts}/VST3/ZOVRA Width.vst3" "${_home}/.vst3/ZOVRA Width.vst3"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${_artefacts}/LV2/ZOVRA Width.lv2" "${_home}/.lv2/ZOVRA Width.lv2"
+        COMMAND ${CMAKE_COMMAND} -E copy "${_artefacts}/Standalone/ZOVRA Width" "${_home}/.local/bin/zovra-width-app"
+        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zovra-width>" "${_home}/.local/bin/zovra-width"
+        DEPENDS ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone zovra-width
+        COMMENT "Installing ZOVRA Width into ~/.vst3, ~/.lv2 and ~/.local/bin"
+        VERBATIM)
 
     # Hosts look in lib/vst3 and lib/lv2 whatever the distribution's libdir.
     install(DIRECTORY "${_artefacts}/VST3/ZOVRA Width.vst3" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
@@ -45,9 +59,9 @@ if(UNIX AND NOT APPLE)
             set(_icon "${_generated}/icons/${_size}/zovra-width.png")
             add_custom_command(OUTPUT "${_icon}"
                 COMMAND ${CMAKE_COMMAND} -E make_directory "${_generated}/icons/${_size}"
-                COMMAND "${ZOVRA_CONVERT}" "${CMAKE_CURRENT_SOURCE_DIR}/Resources/rack_knob.png"
+                COMMAND "${ZOVRA_CONVERT}" "${PROJECT_SOURCE_DIR}/Resources/rack_knob.png"
                     -resize ${_size}x${_size} -strip -define png:exclude-chunks=date,time "${_icon}"
-                DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Resources/rack_knob.png"
+                DEPENDS "${PROJECT_SOURCE_DIR}/Resources/rack_knob.png"
                 VERBATIM)
             list(APPEND _extras "${_icon}")
             install(FILES "${_icon}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)

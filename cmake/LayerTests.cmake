@@ -2,7 +2,7 @@
 # flags, at test time. An upward include must fail because the header is not
 # there to find; the same layer's headers (and through them the lower layers')
 # must compile the same way, so the failures have no other cause.
-set(_probes "${CMAKE_BINARY_DIR}/layers/probes")
+set(_probes "${PROJECT_BINARY_DIR}/layers/probes")
 
 function(zovra_layer_probe name target text)
     set(_source "${_probes}/${name}.cpp")
@@ -10,7 +10,7 @@ function(zovra_layer_probe name target text)
     add_library(layer_probe_${name} OBJECT EXCLUDE_FROM_ALL "${_source}")
     target_link_libraries(layer_probe_${name} PRIVATE ${target})
     add_test(NAME Layers.${name}
-             COMMAND ${CMAKE_COMMAND} --build "${CMAKE_BINARY_DIR}" --config $<CONFIG> --target layer_probe_${name})
+             COMMAND ${CMAKE_COMMAND} --build "${PROJECT_BINARY_DIR}" --config $<CONFIG> --target layer_probe_${name})
     # One build tool at a time in the build folder.
     set_tests_properties(Layers.${name} PROPERTIES RESOURCE_LOCK zovra_build_folder)
 endfunction()
@@ -41,7 +41,7 @@ foreach(_pair IN LISTS _own)
     string(REPLACE ":" ";" _pair "${_pair}")
     list(GET _pair 0 _layer)
     list(GET _pair 1 _target)
-    file(GLOB_RECURSE _headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}/Source" "Source/${_layer}/*.h")
+    file(GLOB_RECURSE _headers CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/Source" "Source/${_layer}/*.h")
     list(TRANSFORM _headers REPLACE "(.+)" "#include \"\\1\"")
     list(JOIN _headers "\n" _text)
     zovra_layer_probe(OwnLayerIncludesCompile.${_layer} ${_target} "${_text}")
@@ -51,5 +51,5 @@ endforeach()
 # layer sees; a relative path ("../editor/...") would go around them.
 string(REPLACE ";" "|" _layers "${ZOVRA_LAYERS}")
 add_test(NAME Layers.IncludesNameTheirLayer
-         COMMAND ${CMAKE_COMMAND} "-DSOURCE=${CMAKE_SOURCE_DIR}/Source" "-DLAYERS=${_layers}"
-                 -P "${CMAKE_SOURCE_DIR}/tests/layers/check_includes.cmake")
+         COMMAND ${CMAKE_COMMAND} "-DSOURCE=${PROJECT_SOURCE_DIR}/Source" "-DLAYERS=${_layers}"
+                 -P "${PROJECT_SOURCE_DIR}/tests/layers/check_includes.cmake")

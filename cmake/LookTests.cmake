@@ -6,4 +6,5 @@ add_executable(look_tests
     tests/ui/look/knob_component_tests.cpp
     tests/ui/look/level_meter_tests.cpp)
 target_link_libraries(look_tests PRIVATE zovra_test_support)
-gtest_discover_tests(look_tests DISCOVERY_TIMEOUT 120)
+zovra_test_settings(look_tests)
+zovra_discover_tests(look_tests DISPLAY)

@@ -9,7 +9,7 @@ if(UNIX AND NOT APPLE)
     set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
     set(CPACK_STRIP_FILES ON)
     set(CPACK_GENERATOR DEB)
-    set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/dist")
+    set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/dist")
 
     # The commit goes into the version, so two builds of one release differ visibly.
     set(CPACK_DEBIAN_PACKAGE_VERSION "${ZOVRA_VERSION}+git${ZOVRA_COMMIT}")

@@ -4,7 +4,14 @@ set(ZOVRA_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,un
 option(ZOVRA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 if(ZOVRA_SANITIZE)
-    add_compile_options(-fsanitize=${ZOVRA_SANITIZE} -fno-omit-frame-pointer -g)
+    # Line tables are all a report's stack needs; full debug information
+    # would double what these builds compile and store.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set(_zovra_debug_info -gline-tables-only)
+    else()
+        set(_zovra_debug_info -g1)
+    endif()
+    add_compile_options(-fsanitize=${ZOVRA_SANITIZE} -fno-omit-frame-pointer ${_zovra_debug_info})
     add_link_options(-fsanitize=${ZOVRA_SANITIZE})
     if(ZOVRA_SANITIZE MATCHES "undefined")
         # The framework's bundled LV2 host libraries (C code) call callbacks through

@@ -4,4 +4,5 @@ add_executable(scope_tests
     tests/ui/scope/width_scope_tests.cpp
     tests/ui/scope/preset_bar_tests.cpp)
 target_link_libraries(scope_tests PRIVATE zovra_test_support)
-gtest_discover_tests(scope_tests DISCOVERY_TIMEOUT 120)
+zovra_test_settings(scope_tests)
+zovra_discover_tests(scope_tests DISPLAY)

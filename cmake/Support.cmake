@@ -5,4 +5,6 @@ add_library(zovra_support STATIC
     tests/support/ProcessorSetup.cpp
     tests/support/EditorInspector.cpp)
 target_include_directories(zovra_support PUBLIC tests/support)
-target_link_libraries(zovra_support PUBLIC zovra_editor PRIVATE zovra_warnings)
+target_link_libraries(zovra_support PUBLIC zovra_editor)
+zovra_code_settings(zovra_support)
+zovra_use_framework_headers(zovra_support)

@@ -16,7 +16,8 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
     launcher=()
     if command -v ccache >/dev/null 2>&1; then
-        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER="$root/scripts/lib/ccache-launch"
+                  -DCMAKE_CXX_COMPILER_LAUNCHER="$root/scripts/lib/ccache-launch")
     fi
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${options[@]}" "$@"
 elif [ ${#options[@]} -gt 0 ]; then
