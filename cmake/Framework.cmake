@@ -83,6 +83,13 @@ zovra_allow_sanitizer_runtime_from_host(ZovraWidth_VST3)
 if(ZOVRA_SANITIZE OR ZOVRA_FUZZ)
     # No test runs the app; the instrumented builds leave it out.
     set_target_properties(ZovraWidth_Standalone PROPERTIES EXCLUDE_FROM_ALL ON)
+    # The framework's code unoptimised: every check is still compiled in, and its
+    # largest files build three times as fast (our own code keeps -O1).
+    foreach(_target ZovraWidth ZovraWidth_VST3 juce_vst3_helper)
+        if(TARGET ${_target})
+            target_compile_options(${_target} PRIVATE -O0)
+        endif()
+    endforeach()
 endif()
 
 # The framework's headers, precompiled once per build and shared by every

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The plug-in in hosts nobody here wrote: lv2lint on the LV2 bundle, the pluginval
-# validator at strictness 10 on the VST3 and the LV2 over several seeds, an Ardour
-# session per format, and the LV2 in jalv (tests/daw). Needs ../shared/tools/lv2lint.sh
-# and ../shared/tools/pluginval.sh beside the checkout; without them each is skipped
-# with one line saying so. Every host gets the built bundles by path and a HOME of
-# its own, so copies the user installed in ~/.lv2 or ~/.vst3 never stand in.
+# The plug-in in hosts nobody here wrote: an Ardour session per format and the
+# LV2 in jalv (tests/daw); and, when the user has them (scripts/lib/validators.sh),
+# lv2lint on the LV2 bundle and pluginval at strictness 10 on the VST3 and the LV2
+# over several seeds. An absent validator is skipped with one line saying so.
+# Every host gets the built bundles by path and a HOME of its own, so copies the
+# user installed in ~/.lv2 or ~/.vst3 never stand in.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZOVRA_BUILD_DIR:-$root/build}"
@@ -12,8 +12,8 @@ seeds="${ZOVRA_PLUGINVAL_SEEDS:-1 2 3 4 5 6 7 8}"
 artefacts="$build/ZovraWidth_artefacts/Release"
 vst3="$artefacts/VST3/ZOVRA Width.vst3"
 lv2="$artefacts/LV2/ZOVRA Width.lv2"
-pluginval="$root/../shared/tools/pluginval.sh"
 . "$root/scripts/lib/stages.sh"
+. "$root/scripts/lib/validators.sh"
 
 status=0
 unset LV2_PATH VST3_PATH
@@ -33,14 +33,13 @@ else
 fi
 rm -f "$logs_lint"
 
-if [ -x "$pluginval" ]; then
-    "$pluginval" --build-only > /dev/null
+if [ -n "$zovra_pluginval" ]; then
     logs=$(mktemp -d /tmp/zovra-pluginval.XXXXXX)
     # One seed per run; the two formats run side by side, one per core.
     validate() {
         local format="$1" bundle="$2" failed=0
         for seed in $seeds; do
-            if PLUGINVAL_LOGS="$logs/$format-$seed" "$pluginval" --seed "$seed" "$bundle" > "$logs/$format-$seed.log" 2>&1; then
+            if HOME="$logs" zovra_run_pluginval "$seed" "$bundle" > "$logs/$format-$seed.log" 2>&1; then
                 echo "hosts: pluginval $format seed $seed: pass"
             else
                 echo "hosts: pluginval $format seed $seed: FAIL"
@@ -56,7 +55,7 @@ if [ -x "$pluginval" ]; then
     wait $lv2_job || status=1
     [ $status = 0 ] && rm -rf "$logs"
 else
-    echo "hosts: pluginval skipped: $pluginval not found (the validator's build script lives in the shared folder beside the checkout)"
+    echo "hosts: pluginval skipped: not installed (put it on PATH or name it in ZOVRA_PLUGINVAL)"
 fi
 
 for format in vst3 lv2; do

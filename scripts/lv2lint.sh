@@ -2,15 +2,15 @@
 # lv2lint, the LV2 community's checker, on one bundle seen alone: warnings and
 # notes fail, apart from the tests whitelisted below (the README says why).
 # usage: scripts/lv2lint.sh BUNDLE_FOLDER
-# Needs ../shared/tools/lv2lint.sh beside the checkout; without it, one line
-# says the check was skipped and the script succeeds.
+# Needs lv2lint on PATH or named in ZOVRA_LV2LINT; without it, one line says the
+# check was skipped and the script succeeds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-lv2lint="$root/../shared/tools/lv2lint.sh"
+. "$root/scripts/lib/validators.sh"
 bundle="$1"
 
-if [ ! -x "$lv2lint" ]; then
-    echo "lv2lint skipped: $lv2lint not found (the checker's build script lives in the shared folder beside the checkout)"
+if [ -z "$zovra_lv2lint" ]; then
+    echo "lv2lint skipped: not installed (put it on PATH or name it in ZOVRA_LV2LINT)"
     exit 0
 fi
 
@@ -23,10 +23,9 @@ whitelist=(
     -t 'UI Mixed DSP/UI'     # the editor works on the instance itself, so it lives in the plug-in's binary
 )
 # The bundle is seen alone (--bundle) and the plug-in runs with an empty HOME, so
-# nothing the user installed or saved takes part; the checker stays where it was built.
-export LV2LINT_CACHE="${LV2LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zovra-width/lv2lint}"
+# nothing the user installed or saved takes part.
 home=$(mktemp -d /tmp/zovra-lv2lint-home.XXXXXX)
 trap 'rm -rf "$home"' EXIT
 # lv2lint still prints whitelisted findings (as SKIP); they are left out so what fails stands out.
-HOME="$home" "$lv2lint" --bundle "$bundle" -E warn -E note "${whitelist[@]}" urn:zovra:width 2>&1 \
+HOME="$home" "$zovra_lv2lint" --bundle "$bundle" -E warn -E note "${whitelist[@]}" urn:zovra:width 2>&1 \
     | awk '/^ *\[[A-Z]+\]/ { skip = /\[SKIP\]/ } /^[^ ]|^ [^ ]|^  [^ ]/ { skip = 0 } !skip'

@@ -10,8 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${ZOVRA_DIST_DIR:-$root/dist}"
-pluginval="${ZOVRA_PLUGINVAL:-$root/../shared/tools/pluginval.sh}"
-lv2lint="$root/../shared/tools/lv2lint.sh"
+. "$root/scripts/lib/validators.sh"
 export ZOVRA_DIST_DIR="$dist"
 
 SUDO=""
@@ -86,11 +85,11 @@ never_forks() {  # the module holds no reference to fork()
   ! nm -D --undefined-only "$1" | awk '{print $2}' | grep -qE '^fork(@|$)' || { echo "$1 references fork"; return 1; }
 }
 
-lint() {  # lv2lint beside the checkout on the bundle at FOLDER; without it the check is skipped, saying so
-  if [ -x "$lv2lint" ]; then
+lint() {  # lv2lint, where installed, on the bundle at FOLDER; without it the check is skipped, saying so
+  if [ -n "$zovra_lv2lint" ]; then
     check "$1" "$root/scripts/lv2lint.sh" "$2"
   else
-    echo "  skip $1: $lv2lint not found"
+    echo "  skip $1: lv2lint not installed"
   fi
 }
 
@@ -117,13 +116,14 @@ lint "lv2lint passes the installed LV2" "$lv2"
 for f in "$vst3/Contents/x86_64-linux/ZOVRA Width.so" "$lv2/libZOVRA Width.so" /usr/bin/zovra-width /usr/bin/zovra-width-app; do
   check "$(basename "$f") is lean" lean "$f"
 done
-validate() {  # pluginval beside the checkout; without it the check is skipped, saying so
-  if [ -x "$pluginval" ]; then
-    check "$1" "$pluginval" --seed 1 "${@:2}"
+validate() {  # pluginval, where installed, on each bundle; without it the check is skipped, saying so
+  if [ -n "$zovra_pluginval" ]; then
+    check "$1" validate_each "${@:2}"
   else
-    echo "  skip $1: $pluginval not found"
+    echo "  skip $1: pluginval not installed"
   fi
 }
+validate_each() { local bundle; for bundle in "$@"; do zovra_run_pluginval 1 "$bundle" || return 1; done; }
 validate "pluginval passes the installed VST3 and LV2" "$vst3" "$lv2"
 check "zovra-width render and analyze run from PATH" tool_runs /usr/bin/zovra-width
 check "the manual page matches --help" man_matches_help
