@@ -26,8 +26,10 @@ if [ "${ZOVRA_SKIP_SANITIZERS:-0}" != 1 ]; then
     mkdir -p "$build"
     rm -f "$asan/.zovra-built" "$tsan/.zovra-built" "$instrumented_status"
     # A session of its own, so stopping this script stops the whole build with it.
-    setsid nice -n 19 bash -c '"$0" build; echo $? > "$1"' "$root/scripts/sanitize.sh" "$instrumented_status" \
-        > "$instrumented_log" 2>&1 &
+    # The kernel shares the processor between sessions first, so the session's
+    # own share goes down too, where the kernel lets it.
+    setsid bash -c 'echo 19 > /proc/self/autogroup 2> /dev/null; nice -n 19 "$0" build; echo $? > "$1"' \
+        "$root/scripts/sanitize.sh" "$instrumented_status" > "$instrumented_log" 2>&1 &
     instrumented=$!
     stop_instrumented() {
         if [ -n "$instrumented" ]; then kill -- "-$instrumented" 2>/dev/null || true; fi

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 // After GoogleTest: Xlib's macros (None among them) clash with its names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -45,6 +46,17 @@ private:
     std::map<std::string, LV2_URID> ids;
 };
 
+// Xvfb refuses connections for a moment while it starts, and again while it
+// resets after its last client has left.
+Display* openDisplay()
+{
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt)
+        if ((display = XOpenDisplay (nullptr)) == nullptr)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    return display;
+}
+
 struct HostSide
 {
     int writes = 0, resizes = 0;
@@ -61,11 +73,7 @@ struct HostSide
 
 TEST (XlibHost, OpensUsesAndClosesItsWindowWithoutAnXError)
 {
-    Display* display = nullptr;
-    // Xvfb refuses connections for a moment while it starts.
-    for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt)
-        if ((display = XOpenDisplay (nullptr)) == nullptr)
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    Display* display = openDisplay();
     ASSERT_NE (display, nullptr) << "needs an X display";
     XSetErrorHandler (countXError);
     // The window-manager atoms do not exist yet on a server nobody prepared.
@@ -148,6 +156,73 @@ TEST (XlibHost, OpensUsesAndClosesItsWindowWithoutAnXError)
     EXPECT_EQ (host.writes, 0) << "the host's own changes came back to it";
 
     dlclose (library);
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+}
+
+namespace
+{
+// A handler another plug-in or toolkit installs after ours, keeping the one it
+// found to pass errors on to, as Xlib's documentation suggests.
+XErrorHandler foundBeforeTheirs = nullptr;
+int theirErrors = 0;
+int theirHandler (Display* display, XErrorEvent* event)
+{
+    ++theirErrors;
+    return foundBeforeTheirs != nullptr ? foundBeforeTheirs (display, event) : 0;
+}
+} // namespace
+
+// Ours cannot leave a chain that another handler built on top of it: after our
+// window closes, errors passing through ours still reach the host's handler, and
+// our code stays loaded after the host unloads the plug-in, since their handler
+// still calls it.
+TEST (XlibHost, AHandlerInstalledAfterOursStillReachesTheHostsAfterWeClose)
+{
+    Display* display = openDisplay();
+    ASSERT_NE (display, nullptr) << "needs an X display";
+    XSetErrorHandler (countXError);
+    const ::Window parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1300, 700, 0, 0, 0);
+    XMapWindow (display, parent);
+    XSync (display, False);
+
+    void* library = dlopen (ZOVRA_LV2_BINARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (library, nullptr) << dlerror();
+    const LV2_Descriptor* plugin = reinterpret_cast<LV2_Descriptor_Function> (dlsym (library, "lv2_descriptor")) (0);
+    const LV2UI_Descriptor* ui = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) (0);
+    UridMap urids;
+    const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+    const LV2_Feature* pluginFeatures[] { &mapFeature, nullptr };
+    LV2_Handle instance = plugin->instantiate (plugin, 48000.0, ZOVRA_LV2_PATH, pluginFeatures);
+    ASSERT_NE (instance, nullptr);
+
+    HostSide host;
+    const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent) };
+    const LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, instance };
+    const LV2_Feature* uiFeatures[] { &mapFeature, &parentFeature, &instanceFeature, nullptr };
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle window =
+        ui->instantiate (ui, ZOVRA_LV2_URI, ZOVRA_LV2_PATH, HostSide::write, &host, &widget, uiFeatures);
+    ASSERT_NE (window, nullptr);
+
+    foundBeforeTheirs = XSetErrorHandler (theirHandler);
+    ui->cleanup (window);
+    plugin->cleanup (instance);
+    dlclose (library);
+    void* stillLoaded = dlopen (ZOVRA_LV2_BINARY, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE (stillLoaded, nullptr) << "their handler calls ours, so ours must stay loaded";
+    if (stillLoaded != nullptr)
+        dlclose (stillLoaded);
+
+    // An error the host made: through their handler and ours to the host's.
+    const int hostErrorsBefore = xErrors;
+    const unsigned char value = 0;
+    XChangeProperty (display, parent, None, XA_STRING, 8, PropModeReplace, &value, 1); // atom 0: BadAtom
+    XSync (display, False);
+    EXPECT_EQ (theirErrors, 1);
+    EXPECT_EQ (xErrors, hostErrorsBefore + 1) << "the host's handler no longer hears errors";
+
+    XSetErrorHandler (countXError);
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
 }

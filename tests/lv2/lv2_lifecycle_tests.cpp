@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using lv2test::StateStore;
@@ -106,4 +107,63 @@ TEST (Lv2Lifecycle, TwoHostThreadsNeverRaceTheMessageLoop)
         plugin.deactivate (instance);
         plugin.cleanup (instance);
     }
+}
+
+// A host may end its last instance on one thread and make the next on another:
+// here one thread makes and runs each instance and hands it to a second thread
+// that ends it. The two threads tell each other when to go on with relaxed
+// atomics, which order nothing, so only the plug-in's own locking can keep the
+// framework's shutdown (the last instance gone) and start-up (a new first one)
+// apart; ThreadSanitizer reports it if nothing does.
+TEST (Lv2Lifecycle, OneThreadEndsInstancesWhileAnotherMakesThem)
+{
+    const LV2_Descriptor& plugin = *lv2_descriptor (0);
+    std::atomic<LV2_Handle> handedOver { nullptr };
+    std::atomic<int> ended { 0 };
+    std::atomic<bool> done { false };
+    std::atomic<int> failures { 0 };
+
+    std::thread ender ([&] {
+        for (;;)
+        {
+            const bool last = done.load();
+            if (LV2_Handle instance = handedOver.exchange (nullptr))
+            {
+                plugin.cleanup (instance);
+                ended.fetch_add (1, std::memory_order_relaxed);
+            }
+            else if (last)
+                return;
+            else
+                std::this_thread::yield();
+        }
+    });
+
+    lv2test::UridMap urids;
+    const LV2_Feature mapFeature { LV2_URID__map, &urids.feature };
+    const LV2_Feature* features[] { &mapFeature, nullptr };
+    for (int cycle = 0; cycle < cycles / 4; ++cycle)
+    {
+        LV2_Handle instance = plugin.instantiate (&plugin, 48000.0, "", features);
+        if (instance == nullptr)
+        {
+            failures.fetch_add (1);
+            break;
+        }
+        Ports ports;
+        ports.connect (plugin, instance);
+        plugin.activate (instance);
+        plugin.run (instance, block);
+        plugin.deactivate (instance);
+        for (const auto port : { lv2::audioOutLeft, lv2::audioOutRight })
+            for (float sample : ports.audio[port])
+                if (! std::isfinite (sample))
+                    failures.fetch_add (1);
+        handedOver.store (instance);
+        while (ended.load (std::memory_order_relaxed) <= cycle)
+            std::this_thread::yield();
+    }
+    done.store (true);
+    ender.join();
+    EXPECT_EQ (failures.load(), 0);
 }

@@ -23,10 +23,15 @@ struct HostSide
     std::vector<std::pair<std::uint32_t, float>> writes;
     std::vector<std::pair<std::uint32_t, bool>> touches;
     int width = 0, height = 0;
+    int resizesUnderTheLoopLock = 0; // a host taking a lock of its own here could deadlock
 
     LV2UI_Resize resize { this, [] (LV2UI_Feature_Handle h, int w, int hh) {
-                             static_cast<HostSide*> (h)->width = w;
-                             static_cast<HostSide*> (h)->height = hh;
+                             auto& side = *static_cast<HostSide*> (h);
+                             side.width = w;
+                             side.height = hh;
+                             bool free = false;
+                             std::thread ([&free] { free = lv2::MessageLoopLock::isFree(); }).join();
+                             side.resizesUnderTheLoopLock += free ? 0 : 1;
                              return 0;
                          } };
     LV2UI_Touch touch { this, [] (LV2UI_Feature_Handle h, std::uint32_t port, bool grabbed) {
@@ -92,11 +97,17 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
         setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
         auto* editor = dynamic_cast<WidthEditor*> (host.instance.processor().getActiveEditor());
         ASSERT_NE (editor, nullptr);
-        editor->setZoom (1.5f);
+        {
+            const lv2::MessageLoopLock lock; // as the menu's callback runs, in a pass of the loop
+            editor->setZoom (1.5f);
+        }
+        window.idle();
         EXPECT_EQ (side.width, 1878);
         EXPECT_EQ (side.height, 900);
         editor->setZoom (1.0f);
+        window.idle();
         EXPECT_EQ (side.width, 1252);
+        EXPECT_EQ (side.resizesUnderTheLoopLock, 0);
         config.deleteRecursively();
 
         // The host's own automation, applied by run() on its audio thread.

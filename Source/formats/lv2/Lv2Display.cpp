@@ -19,11 +19,14 @@ constexpr const char* lookedUpAtoms[] = { "WM_PROTOCOLS",        "WM_TAKE_FOCUS"
                                           "_NET_WM_PING",        "WM_CHANGE_STATE", "WM_STATE",
                                           "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN" };
 
+// Changed under guardMutex; the handler reads them on whichever thread Xlib
+// reports an error.
 std::mutex guardMutex;
 int openWindows = 0;
-XErrorHandler hostHandler = nullptr;
-XErrorHandler xlibDefault = nullptr;
-::Display* frameworkDisplay = nullptr;
+bool inTheChain = false; // our handler is installed, or another's calls it
+std::atomic<XErrorHandler> hostHandler { nullptr };
+std::atomic<XErrorHandler> xlibDefault { nullptr };
+std::atomic<::Display*> frameworkDisplay { nullptr };
 std::atomic<int> keptFromHost { 0 };
 
 XErrorHandler findXlibDefaultHandler()
@@ -39,15 +42,27 @@ XErrorHandler findXlibDefaultHandler()
 
 // The host's handler hears every error it can survive; an error on our display
 // that Xlib's default would turn into the end of the host is dropped instead.
+// With no window open it only passes errors on: another handler installed after
+// ours may still call it.
 int onXError (::Display* display, XErrorEvent* event)
 {
-    const bool fatalForHost = hostHandler == nullptr || hostHandler == xlibDefault;
-    if (display == frameworkDisplay && fatalForHost)
+    const auto host = hostHandler.load();
+    const bool fatalForHost = host == nullptr || host == xlibDefault.load();
+    if (display != nullptr && display == frameworkDisplay.load() && fatalForHost)
     {
         keptFromHost.fetch_add (1, std::memory_order_relaxed);
         return 0;
     }
-    return hostHandler != nullptr ? hostHandler (display, event) : 0;
+    return host != nullptr ? host (display, event) : 0;
+}
+
+// A handler installed after ours keeps calling ours, so this code must stay
+// loaded for as long as the process lives, even after the host unloads us.
+void neverUnload()
+{
+    Dl_info self {};
+    if (dladdr (reinterpret_cast<void*> (&onXError), &self) != 0 && self.dli_fname != nullptr)
+        dlopen (self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // kept: the pin is the point
 }
 
 void createLookedUpAtoms (juce::XWindowSystem& windowSystem)
@@ -76,7 +91,11 @@ SafeDisplay::SafeDisplay()
         return;
     frameworkDisplay = windowSystem->getDisplay();
     xlibDefault = findXlibDefaultHandler();
-    hostHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onXError);
+    // Still in another's chain from an earlier window: installing again on top
+    // of a handler that calls ours would make the two call each other forever.
+    if (! inTheChain)
+        hostHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onXError);
+    inTheChain = true;
     createLookedUpAtoms (*windowSystem);
 }
 
@@ -88,13 +107,19 @@ SafeDisplay::~SafeDisplay()
 
     // Errors still in flight arrive on the next round trip: take them first.
     auto* x = juce::X11Symbols::getInstance();
-    x->xSync (frameworkDisplay, False);
-    // Only if nobody installed another handler on top of ours since.
-    const auto current = x->xSetErrorHandler (hostHandler);
-    if (current != onXError)
-        x->xSetErrorHandler (current);
-    hostHandler = nullptr;
+    x->xSync (frameworkDisplay.load(), False);
     frameworkDisplay = nullptr;
+    const auto current = x->xSetErrorHandler (hostHandler.load());
+    if (current == onXError)
+    {
+        inTheChain = false;
+        hostHandler = nullptr;
+        return;
+    }
+    // Another handler went on top of ours since, and calls ours: it stays, and
+    // ours goes on passing errors to the host's.
+    x->xSetErrorHandler (current);
+    neverUnload();
 }
 
 int SafeDisplay::errorsKeptFromTheHost() noexcept { return keptFromHost.load (std::memory_order_relaxed); }

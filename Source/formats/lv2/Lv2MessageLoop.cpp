@@ -33,20 +33,28 @@ std::recursive_mutex& messageLoopMutex()
 }
 
 // One of each per process, however many instances and windows: the last owner
-// to go takes it down.
+// to go takes it down. Made and taken down under one mutex, so a host that ends
+// its last instance on one thread while it makes a new one on another never
+// runs the framework's shutdown and start-up (a plain count) at once.
 template <typename T>
 std::shared_ptr<T> sharedInstance()
 {
     static std::mutex mutex;
-    static std::weak_ptr<T> current;
+    static T* current = nullptr;
+    static int owners = 0;
+
     const std::lock_guard<std::mutex> lock (mutex);
-    auto existing = current.lock();
-    if (existing == nullptr)
-    {
-        existing = std::make_shared<T>();
-        current = existing;
-    }
-    return existing;
+    if (owners == 0)
+        current = new T();
+    ++owners;
+    return std::shared_ptr<T> (current, [] (T*) {
+        const std::lock_guard<std::mutex> lastOwner (mutex);
+        if (--owners == 0)
+        {
+            delete current;
+            current = nullptr;
+        }
+    });
 }
 
 std::vector<LoopTask*>& loopTasks()
@@ -152,12 +160,29 @@ private:
 
 MessageLoopLock::MessageLoopLock() : lock (messageLoopMutex()) {}
 
+bool MessageLoopLock::isFree()
+{
+    std::unique_lock<std::recursive_mutex> attempt (messageLoopMutex(), std::try_to_lock);
+    return attempt.owns_lock();
+}
+
 struct FrameworkLoop
 {
-    FrameworkLoop() { thread.resume(); }
+    FrameworkLoop()
+        : framework (std::make_unique<juce::ScopedJuceInitialiser_GUI>()), thread (std::make_unique<MessageThread>())
+    {
+        thread->resume();
+    }
 
-    juce::ScopedJuceInitialiser_GUI framework; // first: outlives the thread
-    MessageThread thread;
+    ~FrameworkLoop()
+    {
+        thread.reset(); // it takes MessageLoopLock for each pass: stopped first, outside it
+        const MessageLoopLock lock;
+        framework.reset();
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework; // outlives the thread
+    std::unique_ptr<MessageThread> thread;
 };
 
 BackgroundMessageLoop::BackgroundMessageLoop() : shared (sharedInstance<FrameworkLoop>()) {}
@@ -173,7 +198,7 @@ void BackgroundMessageLoop::remove (LoopTask& task)
 
 void BackgroundMessageLoop::settle()
 {
-    if (! shared->thread.isRunning() || juce::MessageManager::existsAndIsCurrentThread())
+    if (! shared->thread->isRunning() || juce::MessageManager::existsAndIsCurrentThread())
         return;
 
     // A timer that fires once proves the timer thread is up and our thread has
@@ -193,18 +218,18 @@ void BackgroundMessageLoop::settle()
         const MessageLoopLock lock; // the pass that ran the callback is over
         once.stopTimer();
     }
-    shared->thread.waitUntilAsleep (1000);
+    shared->thread->waitUntilAsleep (1000);
 }
 
 struct WindowLoop
 {
     WindowLoop()
     {
-        background->thread.pause();
+        background->thread->pause();
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     }
 
-    ~WindowLoop() { background->thread.resume(); }
+    ~WindowLoop() { background->thread->resume(); }
 
     // Alive as long as a window is: a window only exists for a live instance.
     std::shared_ptr<FrameworkLoop> background = sharedInstance<FrameworkLoop>();

@@ -20,6 +20,9 @@ class MessageLoopLock
 public:
     MessageLoopLock();
 
+    // True if no thread but (perhaps) this one holds it.
+    static bool isFree();
+
 private:
     std::unique_lock<std::recursive_mutex> lock;
 };

@@ -24,42 +24,52 @@ EditsToHost::Host toldThrough (const HostUi& host)
 Window::Window (Instance& instance, const HostUi& hostUi)
     : processor (instance.processor()), edits (toldThrough (hostUi)), host (hostUi)
 {
-    const MessageLoopLock lock;
-    // One editor per instance: a second window would share, and later delete, the first one's.
-    if (processor.getActiveEditor() != nullptr)
-        throw std::runtime_error ("the editor is open already");
-    editor.reset (processor.createEditorIfNeeded());
-    if (editor == nullptr)
-        throw std::runtime_error ("no editor");
+    {
+        const MessageLoopLock lock;
+        // One editor per instance: a second window would share, and later delete, the first one's.
+        if (processor.getActiveEditor() != nullptr)
+            throw std::runtime_error ("the editor is open already");
+        editor.reset (processor.createEditorIfNeeded());
+        if (editor == nullptr)
+            throw std::runtime_error ("no editor");
 
-    if (hostUi.scaleFactor > 0.0f && ! juce::exactlyEqual (hostUi.scaleFactor, 1.0f))
-        editor->setScaleFactor (hostUi.scaleFactor);
-    editor->setOpaque (true);
-    editor->addToDesktop (0, hostUi.parent);
-    editor->setVisible (true);
+        if (hostUi.scaleFactor > 0.0f && ! juce::exactlyEqual (hostUi.scaleFactor, 1.0f))
+            editor->setScaleFactor (hostUi.scaleFactor);
+        editor->setOpaque (true);
+        editor->addToDesktop (0, hostUi.parent);
+        editor->setVisible (true);
 
-    // The window's own size hints tell the host how it may be resized.
-    if (auto* peer = editor->getPeer())
-        peer->setConstrainer (editor->getConstrainer());
+        // The window's own size hints tell the host how it may be resized.
+        if (auto* peer = editor->getPeer())
+            peer->setConstrainer (editor->getConstrainer());
+        noteTheSize();
+        editor->addComponentListener (this);
+        processor.addListener (this);
+    }
     tellHostTheSize();
-    editor->addComponentListener (this);
-    processor.addListener (this);
+}
+
+void Window::noteTheSize()
+{
+    const auto* peer = editor->getPeer();
+    const double scale = host.scaleFactor * (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
+    sizeForHost = { juce::roundToInt (editor->getWidth() * scale), juce::roundToInt (editor->getHeight() * scale) };
 }
 
 void Window::tellHostTheSize()
 {
-    if (host.resize == nullptr)
+    if (! sizeForHost.has_value())
         return;
-    const auto* peer = editor->getPeer();
-    const double scale = host.scaleFactor * (peer != nullptr ? peer->getPlatformScaleFactor() : 1.0);
-    host.resize->ui_resize (host.resize->handle, juce::roundToInt (editor->getWidth() * scale),
-                            juce::roundToInt (editor->getHeight() * scale));
+    const auto size = *sizeForHost;
+    sizeForHost.reset();
+    if (host.resize != nullptr)
+        host.resize->ui_resize (host.resize->handle, size.first, size.second);
 }
 
 void Window::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
     if (wasResized)
-        tellHostTheSize();
+        noteTheSize();
 }
 
 Window::~Window()
@@ -75,6 +85,7 @@ LV2UI_Widget Window::widget() const noexcept { return editor->getWindowHandle();
 void Window::idle()
 {
     loop.pump();
+    tellHostTheSize();
     edits.flush ([this] (std::size_t index) { return plainValue (index); });
 }
 

@@ -9,6 +9,9 @@
 
 #include <lv2/ui/ui.h>
 
+#include <optional>
+#include <utility>
+
 namespace lv2
 {
 struct HostUi
@@ -38,8 +41,11 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    // A new zoom resizes the window; the host hears of the new size.
+    // A new zoom resizes the window; the host hears of the new size once the
+    // messages have run and MessageLoopLock is free again: a host may hold a
+    // lock of its own around creating the UI and take it again in ui_resize.
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void noteTheSize();
     void tellHostTheSize();
 
     // Edits made in this window, and only those, go back to the host.
@@ -52,5 +58,6 @@ private:
     EditsToHost edits;
     HostUi host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::optional<std::pair<int, int>> sizeForHost; // only touched on the host's UI thread
 };
 } // namespace lv2
