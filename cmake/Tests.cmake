@@ -94,7 +94,9 @@ target_compile_definitions(zovra_test_hosting_modules PUBLIC
     JUCE_PLUGINHOST_LV2=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0)
-target_compile_options(zovra_test_hosting_modules PRIVATE -O0 -g0)
+if(NOT MSVC)
+    target_compile_options(zovra_test_hosting_modules PRIVATE -O0 -g0)
+endif()
 if(ZOVRA_SANITIZE OR ZOVRA_FUZZ)
     target_compile_options(zovra_test_hosting_modules PRIVATE -fno-sanitize=all)
 endif()

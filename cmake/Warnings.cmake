@@ -28,7 +28,7 @@ endif()
 # an ignored one fails the build instead of silently slowing it).
 function(zovra_code_settings target)
     get_target_property(_type ${target} TYPE)
-    if(_type STREQUAL "EXECUTABLE")
+    if(_type STREQUAL "EXECUTABLE" AND NOT MSVC)
         # Code for a library, not -fPIE: the header is made for the libraries.
         target_compile_options(${target} PRIVATE -fPIC)
     else()
