@@ -12,7 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev valgrind
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   ardour ladspa-sdk clang-format
-  jalv jackd2 libjack-jackd2-dev x11-utils
+  jalv jackd2 libjack-jackd2-dev x11-utils libxtst-dev xdotool
 )
 
 JUCE_VERSION="8.0.6+ds-2"
