@@ -24,6 +24,7 @@ zovra_add_layer(zovra_lv2_code formats
     SOURCES
         ${_lv2}/EditsToHost.cpp
         ${_lv2}/HostControls.cpp
+        ${_lv2}/InlineDisplay.cpp
         ${_lv2}/Lv2Display.cpp
         ${_lv2}/Lv2Instance.cpp
         ${_lv2}/Lv2MessageLoop.cpp

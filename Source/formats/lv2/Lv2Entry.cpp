@@ -37,10 +37,20 @@ LV2_State_Status restore (LV2_Handle handle, LV2_State_Retrieve_Function retriev
     return instanceOf (handle).restore (retrieve, state);
 }
 
+lv2::InlineSurface* renderInline (void* handle, uint32_t width, uint32_t maxHeight)
+{
+    return instanceOf (handle).renderInline (width, maxHeight);
+}
+
 const void* extensionData (const char* uri)
 {
     static const LV2_State_Interface state { save, restore };
-    return std::strcmp (uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+    static const lv2::InlineDisplayInterface inlineDisplay { renderInline };
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &state;
+    if (std::strcmp (uri, lv2::inlineDisplayInterfaceUri) == 0)
+        return &inlineDisplay;
+    return nullptr;
 }
 
 const LV2_Descriptor descriptor { lv2::pluginUri, instantiate, connectPort,  activate, run,

@@ -41,6 +41,8 @@ Instance::Instance (double rate, const LV2_Feature* const* features) : sampleRat
         parameterOf[i] = &parameters::parameter (widthProcessor->apvts, wid::parameters::idAt (i));
 
     quietenParameterTree();
+    inlineDisplay = std::make_unique<InlineDisplay> (widthProcessor->readings());
+    queueDraw = static_cast<const InlineQueueDraw*> (findFeature (features, inlineDisplayQueueDrawUri));
 
     widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
@@ -175,6 +177,39 @@ void Instance::run (std::uint32_t numSamples) noexcept
                 std::copy_n (channels[c], n, outputs[c] + done);
         done += (std::uint32_t) n;
     }
+    askForAnotherPicture (numSamples);
+}
+
+void Instance::askForAnotherPicture (std::uint32_t numSamples) noexcept
+{
+    if (queueDraw == nullptr || queueDraw->queueDraw == nullptr)
+        return;
+    const auto& readings = widthProcessor->readings();
+    const auto interval = (std::uint32_t) (sampleRate / 30.0);
+    // The cloud still holds the last sound for a moment after it stops.
+    const auto quietFor = (std::uint32_t) (sampleRate / 5.0);
+    if (readings.outputLevelDb.load (std::memory_order_relaxed) > -99.0f)
+        samplesSinceSound = 0;
+    else
+        samplesSinceSound = std::min (samplesSinceSound + numSamples, quietFor);
+    samplesSinceAsked = std::min (samplesSinceAsked + numSamples, interval);
+    if (samplesSinceAsked < interval)
+        return;
+
+    const auto finite = [] (float v) { return std::isfinite (v) ? std::clamp (v, -1.0e6f, 1.0e6f) : 0.0f; };
+    const Shown now { std::lround (finite (readings.widthPercent.load (std::memory_order_relaxed))),
+                      std::lround (100.0f * finite (readings.correlation.load (std::memory_order_relaxed))),
+                      samplesSinceSound < quietFor };
+    if (now == lastShown && ! now.moving)
+        return;
+    lastShown = now;
+    samplesSinceAsked = 0;
+    queueDraw->queueDraw (queueDraw->handle);
+}
+
+InlineSurface* Instance::renderInline (std::uint32_t maxWidth, std::uint32_t maxHeight)
+{
+    return inlineDisplay->render (maxWidth, maxHeight);
 }
 
 LV2_State_Status Instance::save (LV2_State_Store_Function store, LV2_State_Handle handle)

@@ -3,6 +3,7 @@
 // One plug-in instance as an LV2 host sees it: audio and control ports read
 // every run(), the processor behind them, and the state interface.
 #include "formats/lv2/HostControls.h"
+#include "formats/lv2/InlineDisplay.h"
 #include "formats/lv2/Lv2MessageLoop.h"
 #include "formats/lv2/Lv2Ports.h"
 #include "plugin/PluginProcessor.h"
@@ -35,6 +36,9 @@ public:
 
     WidthProcessor& processor() noexcept { return *widthProcessor; }
 
+    // The picture for the host's mixer strip; the host's GUI thread.
+    InlineSurface* renderInline (std::uint32_t maxWidth, std::uint32_t maxHeight);
+
     // Hands the controls the host moved to the parameters' listeners (the
     // tree, an open editor, the program-change bookkeeping). Any thread but
     // the audio one; a timer on the message thread calls it too.
@@ -53,6 +57,9 @@ private:
     void quietenParameterTree();
     void readControls() noexcept;
     void take (std::size_t index, float hostValue) noexcept;
+    // Asks the host to draw the strip's picture again when what it shows has
+    // changed, at most 30 times a second.
+    void askForAnotherPicture (std::uint32_t numSamples) noexcept;
 
     BackgroundMessageLoop messageLoop; // first member: the framework outlives the processor
     HostControls hostControls;
@@ -73,6 +80,21 @@ private:
     // What each control port held at the last run(); NaN until the first, so the
     // host's values are taken in full once.
     std::array<float, wid::parameters::count> lastControl {};
+
+    std::unique_ptr<InlineDisplay> inlineDisplay;
+    const InlineQueueDraw* queueDraw = nullptr;
+    struct Shown
+    {
+        long widthPercent = -1, correlationHundredths = -1000;
+        bool moving = true;
+        bool operator== (const Shown& o) const noexcept
+        {
+            return widthPercent == o.widthPercent && correlationHundredths == o.correlationHundredths
+                   && moving == o.moving;
+        }
+    };
+    Shown lastShown; // audio thread only, as are the two counts below
+    std::uint32_t samplesSinceAsked = 0, samplesSinceSound = 0;
 
     juce::AudioBuffer<float> scratch;
     juce::AudioBuffer<float> hostBlock;
