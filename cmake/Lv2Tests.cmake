@@ -2,9 +2,12 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 add_executable(lilv_host_tests tests/host/lilv_host_tests.cpp)
+target_include_directories(lilv_host_tests PRIVATE tests/lv2)
 target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_core zovra_warnings GTest::gtest_main)
-target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
-add_dependencies(lilv_host_tests ZovraWidth_LV2)
+# The command-line renderer is the reference the LV2's first block is held to.
+target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}"
+    ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>")
+add_dependencies(lilv_host_tests ZovraWidth_LV2 zovra-width)
 if(ZOVRA_SANITIZE)
     # The plug-in's own code is leak-checked in every other test binary, the LV2
     # wrapper's in lv2_wrapper_tests. Here it runs inside a plain C host, where
