@@ -477,3 +477,117 @@ TEST (LilvHost, FirstBlockSoundsAsTheCommandLineRendersTheSameSettings)
     }
     EXPECT_EQ (differing, 0) << "from frame " << firstDiffering << ", by up to " << maxDifference;
 }
+
+namespace
+{
+// The plug-in's own saved state, as its state interface hands it to a host.
+std::map<std::string, std::vector<char>> pluginState (Lv2Host& host)
+{
+    struct Store
+    {
+        Lv2Host* host;
+        std::map<std::string, std::vector<char>> values;
+    } store { &host, {} };
+    const auto* state = static_cast<const LV2_State_Interface*> (
+        lilv_instance_get_extension_data (host.instance, LV2_STATE__interface));
+    if (state == nullptr)
+    {
+        ADD_FAILURE() << "no state interface";
+        return {};
+    }
+    const auto put = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t, uint32_t) {
+        auto& s = *static_cast<Store*> (h);
+        const auto* bytes = static_cast<const char*> (value);
+        s.values[s.host->urids.unmap (key)] = std::vector<char> (bytes, bytes + size);
+        return LV2_STATE_SUCCESS;
+    };
+    EXPECT_EQ (
+        state->save (lilv_instance_get_handle (host.instance), put, &store, LV2_STATE_IS_POD, host.features.data()),
+        LV2_STATE_SUCCESS);
+    return store.values;
+}
+} // namespace
+
+// Random settings saved by one instance and restored into a fresh one: the
+// host's controls come back, and so does what the plug-in itself holds, to the
+// byte (a switch exactly on or off).
+TEST (LilvHost, RandomSettingsComeBackInAFreshInstance)
+{
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        Lv2Host first;
+        ASSERT_NE (first.plugin, nullptr);
+        first.instantiate();
+        if (HasFatalFailure())
+            return;
+        std::mt19937 rng (seed);
+        for (const auto& d : wid::parameters::table)
+        {
+            const double unit = (double) rng() / 4294967295.0;
+            first.control (std::string (d.id)) =
+                d.isSwitch() ? (float) (rng() & 1u) : (float) (d.minimum + unit * (d.maximum - d.minimum));
+        }
+        Noise left (seed), right (seed + 100);
+        feedNoise (first, left, right, maxBlock);
+        State saved (first.save());
+        ASSERT_NE (saved, nullptr);
+
+        Lv2Host second (first.world);
+        second.instantiate();
+        if (HasFatalFailure())
+            return;
+        second.restore (saved.get());
+        feedNoise (second, left, right, maxBlock);
+        for (const auto& [symbol, index] : first.controlPort)
+            EXPECT_EQ (second.control (symbol), first.controls[index]) << symbol;
+        const auto before = pluginState (first), after = pluginState (second);
+        EXPECT_FALSE (before.empty());
+        EXPECT_TRUE (before == after) << "the plug-in's own state differs after the round trip";
+    }
+}
+
+// Every sample rate a host may run at, and block lengths from 1 to the most
+// the host promised, with every stage of the chain working and the crossovers
+// at their highest (above Nyquist at the lowest rates): the sound stays finite
+// and bounded, and is never silence.
+TEST (LilvHost, EverySampleRateAndBlockLengthGivesFiniteSound)
+{
+    const std::map<std::string, float> everythingOn { { "width", 180.0f },      { "low_width", 30.0f },
+                                                      { "high_width", 160.0f }, { "x_low", 800.0f },
+                                                      { "x_high", 12000.0f },   { "stereoize", 60.0f },
+                                                      { "bass_mono", 1.0f },    { "bass_hz", 300.0f },
+                                                      { "mix", 50.0f },         { "gain_match", 1.0f } };
+    constexpr int32_t longest = 8192;
+    const int lengths[] { 1, 2, 3, 7, 64, 100, 511, 512, 513, 1000, 4096, 8191, longest, 1 };
+    for (const double rate :
+         { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    {
+        SCOPED_TRACE (std::to_string ((int) rate) + " Hz");
+        Lv2Host host (nullptr, rate, longest);
+        ASSERT_NE (host.plugin, nullptr);
+        host.instantiate (everythingOn);
+        if (HasFatalFailure())
+            return;
+
+        Noise left (3), right (4);
+        double power = 0.0, peak = 0.0;
+        int frames = 0, notFinite = 0;
+        for (const int n : lengths)
+        {
+            feedNoise (host, left, right, n);
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < (size_t) n; ++i)
+                {
+                    const double x = host.out[c][i];
+                    notFinite += std::isfinite (x) ? 0 : 1;
+                    power += x * x;
+                    peak = std::max (peak, std::abs (x));
+                }
+            frames += n;
+        }
+        EXPECT_EQ (notFinite, 0);
+        EXPECT_GT (std::sqrt (power / (2.0 * frames)), 0.02) << "(nearly) silent";
+        EXPECT_LT (peak, 4.0);
+    }
+}
