@@ -25,6 +25,21 @@ add_library(zovra_lv2_parent_window OBJECT tests/lv2/ParentWindow.cpp)
 target_include_directories(zovra_lv2_parent_window PUBLIC tests/lv2)
 target_link_libraries(zovra_lv2_parent_window PUBLIC X11 PRIVATE zovra_warnings)
 
+# The built LV2's window through lilv, opened and closed while the host's
+# threads run it and move its controls.
+add_executable(lilv_window_tests tests/lv2/lilv_window_tests.cpp)
+target_link_libraries(lilv_window_tests PRIVATE PkgConfig::LILV zovra_core zovra_lv2_parent_window zovra_warnings
+    GTest::gtest_main dl)
+target_compile_definitions(lilv_window_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
+add_dependencies(lilv_window_tests ZovraWidth_LV2)
+if(ZOVRA_SANITIZE)
+    # Leaks are checked where the plug-in's code is linked in; see lilv_host_tests.
+    gtest_discover_tests(lilv_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_display
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+else()
+    zovra_discover_tests(lilv_window_tests DISPLAY)
+endif()
+
 # The LV2 wrapper in-process, with its own message loop (so not the shared test main).
 add_executable(lv2_wrapper_tests tests/lv2/lv2_wrapper_tests.cpp tests/lv2/lv2_window_tests.cpp
     tests/lv2/edits_to_host_tests.cpp tests/lv2/FrameworkDisplay.cpp)
