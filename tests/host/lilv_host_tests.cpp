@@ -412,38 +412,24 @@ TEST (LilvHost, SavedStateRestoresIntoAFreshInstance)
 }
 
 // The host's settings hold from the very first frame, as the command-line
-// renderer starts at them: no glide in from the defaults after instantiate.
-// Same input, same settings, same block length: the same samples, bit for bit.
+// renderer starts at them: no glide in from the defaults after instantiate, nor
+// from the settings before a pause after activate. Same input, same settings,
+// same block length: the same samples, bit for bit.
 TEST (LilvHost, FirstBlockSoundsAsTheCommandLineRendersTheSameSettings)
 {
     const std::map<std::string, float> settings { { "width", 200.0f },   { "low_width", 50.0f }, { "stereoize", 40.0f },
                                                   { "bass_mono", 1.0f }, { "bass_hz", 250.0f },  { "mix", 35.0f },
                                                   { "output", -12.5f },  { "gain_match", 1.0f } };
-    Lv2Host host;
-    ASSERT_NE (host.plugin, nullptr);
-    host.instantiate (settings);
-    if (HasFatalFailure())
-        return;
 
     // Noise with a part common to both sides, so mid and side both carry signal.
     constexpr int blocks = 16, frames = blocks * maxBlock;
     Noise left (11), right (12), common (13);
-    std::vector<float> input (2 * (size_t) frames), viaLv2 (2 * (size_t) frames);
+    std::vector<float> input (2 * (size_t) frames);
     for (size_t i = 0; i < (size_t) frames; ++i)
     {
         const float shared = common();
         input[2 * i] = 0.5f * (left() + shared);
         input[2 * i + 1] = 0.5f * (right() + shared);
-    }
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (size_t i = 0; i < (size_t) maxBlock; ++i)
-            for (size_t c = 0; c < 2; ++c)
-                host.in[c][i] = input[2 * ((size_t) b * maxBlock + i) + c];
-        host.run ((uint32_t) maxBlock);
-        for (size_t i = 0; i < (size_t) maxBlock; ++i)
-            for (size_t c = 0; c < 2; ++c)
-                viaLv2[2 * ((size_t) b * maxBlock + i) + c] = host.out[c][i];
     }
 
     ScratchFolder scratch;
@@ -459,23 +445,69 @@ TEST (LilvHost, FirstBlockSoundsAsTheCommandLineRendersTheSameSettings)
     }
     ASSERT_EQ (runProgram (command), 0);
     const auto viaCli = readFloatWav (out);
-    ASSERT_EQ (viaCli.size(), viaLv2.size());
+    ASSERT_EQ (viaCli.size(), input.size());
 
-    int differing = 0, firstDiffering = -1;
-    double maxDifference = 0.0;
-    for (size_t i = 0; i < (size_t) frames; ++i)
+    struct Case
     {
-        const double d = std::max (std::abs ((double) viaLv2[2 * i] - viaCli[2 * i]),
-                                   std::abs ((double) viaLv2[2 * i + 1] - viaCli[2 * i + 1]));
-        if (std::memcmp (&viaLv2[2 * i], &viaCli[2 * i], 2 * sizeof (float)) != 0) // bit for bit
+        const char* name;
+        bool pausedFirst; // ran at other settings, deactivated, moved, activated again
+    };
+    for (const auto& c : { Case { "set before activate", false }, Case { "moved while deactivated", true } })
+    {
+        SCOPED_TRACE (c.name);
+        Lv2Host host;
+        ASSERT_NE (host.plugin, nullptr);
+        if (c.pausedFirst)
         {
-            ++differing;
-            if (firstDiffering < 0)
-                firstDiffering = (int) i;
+            std::map<std::string, float> other;
+            for (const auto& [symbol, value] : settings)
+                other[symbol] = symbol == "bass_mono" || symbol == "gain_match" ? 1.0f - value : value * 0.5f;
+            host.instantiate (other);
+            if (HasFatalFailure())
+                return;
+            Noise l (21), r (22);
+            for (int b = 0; b < 4; ++b)
+                feedNoise (host, l, r, maxBlock);
+            lilv_instance_deactivate (host.instance);
+            for (const auto& [symbol, value] : settings)
+                host.control (symbol) = value;
+            lilv_instance_activate (host.instance);
         }
-        maxDifference = std::max (maxDifference, d);
+        else
+        {
+            host.instantiate (settings);
+            if (HasFatalFailure())
+                return;
+        }
+
+        std::vector<float> viaLv2 (input.size());
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (size_t i = 0; i < (size_t) maxBlock; ++i)
+                for (size_t ch = 0; ch < 2; ++ch)
+                    host.in[ch][i] = input[2 * ((size_t) b * maxBlock + i) + ch];
+            host.run ((uint32_t) maxBlock);
+            for (size_t i = 0; i < (size_t) maxBlock; ++i)
+                for (size_t ch = 0; ch < 2; ++ch)
+                    viaLv2[2 * ((size_t) b * maxBlock + i) + ch] = host.out[ch][i];
+        }
+
+        int differing = 0, firstDiffering = -1;
+        double maxDifference = 0.0;
+        for (size_t i = 0; i < (size_t) frames; ++i)
+        {
+            const double d = std::max (std::abs ((double) viaLv2[2 * i] - viaCli[2 * i]),
+                                       std::abs ((double) viaLv2[2 * i + 1] - viaCli[2 * i + 1]));
+            if (std::memcmp (&viaLv2[2 * i], &viaCli[2 * i], 2 * sizeof (float)) != 0) // bit for bit
+            {
+                ++differing;
+                if (firstDiffering < 0)
+                    firstDiffering = (int) i;
+            }
+            maxDifference = std::max (maxDifference, d);
+        }
+        EXPECT_EQ (differing, 0) << "frames differ from frame " << firstDiffering << ", by up to " << maxDifference;
     }
-    EXPECT_EQ (differing, 0) << "from frame " << firstDiffering << ", by up to " << maxDifference;
 }
 
 namespace
