@@ -66,6 +66,7 @@ WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
       mixKnob (p.apvts, idOf (Id::mix), "Mix", ui::colours::master, false),
       outputKnob (p.apvts, idOf (Id::output), "Output", ui::colours::master, true)
 {
+    embedded::prepareDisplay();
     ui::setSkin (kEditorSkin);
     setLookAndFeel (&look);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EmbeddedWindow.h"
 #include "editor/PresetBar.h"
 #include "editor/WidthScope.h"
 #include "plugin/PluginProcessor.h"
@@ -57,6 +58,7 @@ private:
     WidthProcessor& proc;
     const Readings& readings;
     ui::TandemLook look;
+    embedded::KeyFocusGuard keyFocus { *this };
     juce::TooltipWindow tooltips { this, 600 };
     ui::RackPanel panel { [this] (juce::Graphics& g) { paintPanel (g); } };
     float rememberedZoom = 1.0f;
