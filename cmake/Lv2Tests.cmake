@@ -2,9 +2,12 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
 add_executable(lilv_host_tests tests/host/lilv_host_tests.cpp)
+target_include_directories(lilv_host_tests PRIVATE tests/lv2)
 target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_core zovra_warnings GTest::gtest_main)
-target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
-add_dependencies(lilv_host_tests ZovraWidth_LV2)
+# The command-line renderer is the reference the LV2's first block is held to.
+target_compile_definitions(lilv_host_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}"
+    ZOVRA_CLI_PATH="$<TARGET_FILE:zovra-width>")
+add_dependencies(lilv_host_tests ZovraWidth_LV2 zovra-width)
 if(ZOVRA_SANITIZE)
     # The plug-in's own code is leak-checked in every other test binary, the LV2
     # wrapper's in lv2_wrapper_tests. Here it runs inside a plain C host, where
@@ -21,6 +24,21 @@ endif()
 add_library(zovra_lv2_parent_window OBJECT tests/lv2/ParentWindow.cpp)
 target_include_directories(zovra_lv2_parent_window PUBLIC tests/lv2)
 target_link_libraries(zovra_lv2_parent_window PUBLIC X11 PRIVATE zovra_warnings)
+
+# The built LV2's window through lilv, opened and closed while the host's
+# threads run it and move its controls.
+add_executable(lilv_window_tests tests/lv2/lilv_window_tests.cpp)
+target_link_libraries(lilv_window_tests PRIVATE PkgConfig::LILV zovra_core zovra_lv2_parent_window zovra_warnings
+    GTest::gtest_main dl)
+target_compile_definitions(lilv_window_tests PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
+add_dependencies(lilv_window_tests ZovraWidth_LV2)
+if(ZOVRA_SANITIZE)
+    # Leaks are checked where the plug-in's code is linked in; see lilv_host_tests.
+    gtest_discover_tests(lilv_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK x_display
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+else()
+    zovra_discover_tests(lilv_window_tests DISPLAY)
+endif()
 
 # The LV2 wrapper in-process, with its own message loop (so not the shared test main).
 add_executable(lv2_wrapper_tests tests/lv2/lv2_wrapper_tests.cpp tests/lv2/lv2_window_tests.cpp

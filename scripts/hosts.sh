@@ -69,7 +69,8 @@ for format in vst3 lv2; do
 done
 
 # jalv, the LV2 reference host: Width through its console while a JACK client
-# listens, a factory preset, and the plug-in's own editor in jalv.gtk3.
+# listens, a factory preset, the plug-in's own editor in jalv.gtk3, and jalv's
+# keys after a click in that editor.
 if stage "jalv console" "$root/tests/daw/jalv_test.sh" "$lv2" "$build/jack_probe"; then
     echo "hosts: jalv console: pass"
 else
@@ -80,6 +81,13 @@ if stage "jalv.gtk3 editor" "$root/tests/daw/jalv_editor_shot.sh" "$lv2" "$build
     echo "hosts: jalv.gtk3 editor: pass ($build/lv2-jalv.png)"
 else
     echo "hosts: jalv.gtk3 editor: FAIL"
+    status=1
+fi
+# A click in the editor leaves jalv's own keys (Ctrl+Q) to jalv.
+if stage "jalv.gtk3 keys" "$root/tests/daw/jalv_keys_test.sh" "$lv2"; then
+    echo "hosts: jalv.gtk3 keys: pass"
+else
+    echo "hosts: jalv.gtk3 keys: FAIL"
     status=1
 fi
 

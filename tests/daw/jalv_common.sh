@@ -1,6 +1,6 @@
 # Shared by the jalv tests (sourced, not run): PASS/FAIL counting, a scratch
 # folder with a copy of the bundle, bounded waits, stopping what was started,
-# and a private JACK server.
+# a private JACK server and a private X server.
 #
 # Before sourcing set: test_name, bundle, time_limit (seconds), and
 # shown_logs (the scratch folder's log files printed when a check failed).
@@ -90,4 +90,27 @@ start_jack() {
     jackd_pid=$!
     server_up() { alive "$jackd_pid" || abort "jackd exited"; timeout 5 jack_lsp >/dev/null 2>&1; }
     wait_for "the JACK server" 15 server_up
+}
+
+# start_xvfb: Xvfb on a free display from :100 up, away from :0, where programs go when
+# DISPLAY is unset and would lose their display when this server stops.
+# -noreset: the checks' own short connections must not reset the server under jalv.
+start_xvfb() {
+    local n tries deadline
+    for ((n = 100 + $$ % 800, tries = 0; tries < 20; n++, tries++)); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        pids+=("$xvfb_pid")
+        deadline=$((SECONDS + 15))
+        while alive "$xvfb_pid" && [ "$SECONDS" -lt "$deadline" ]; do
+            if DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
+                DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.2
+        done
+        stop_pid "$xvfb_pid"  # the display was taken meanwhile, or Xvfb hangs
+    done
+    return 1
 }

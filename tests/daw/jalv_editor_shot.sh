@@ -41,28 +41,6 @@ require_tools jackd:jackd2 jack_lsp:jackd2 jalv.gtk3:jalv Xvfb:xvfb xwininfo:x11
     identify:imagemagick
 mkdir -p "$(dirname "$out")" || abort "cannot make the folder for $out"
 
-# Xvfb on a free display from :100 up, away from :0, where programs go when
-# DISPLAY is unset and would lose their display when this server stops.
-# -noreset: the checks' own short connections must not reset the server under jalv.
-start_xvfb() {
-    local n tries deadline
-    for ((n = 100 + $$ % 800, tries = 0; tries < 20; n++, tries++)); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        pids+=("$xvfb_pid")
-        deadline=$((SECONDS + 15))
-        while alive "$xvfb_pid" && [ "$SECONDS" -lt "$deadline" ]; do
-            if DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
-                DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.2
-        done
-        stop_pid "$xvfb_pid"  # the display was taken meanwhile, or Xvfb hangs
-    done
-    return 1
-}
 start_xvfb || abort "cannot start Xvfb on a free display"
 export DISPLAY
 

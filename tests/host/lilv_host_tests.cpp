@@ -3,278 +3,31 @@
 // presets, saved state and audio in blocks. Nothing from the framework is
 // linked here, so this sees only what the bundle's Turtle and binary offer a
 // stranger; the parameter table is plain C++.
+#include "LilvHost.h"
 #include "core/ParameterTable.h"
 
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/parameters/parameters.h>
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/presets/presets.h>
-#include <lv2/state/state.h>
 #include <lv2/units/units.h>
-#include <lv2/urid/urid.h>
 
-#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <deque>
-#include <map>
-#include <memory>
-#include <random>
-#include <set>
-#include <string>
-#include <vector>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using namespace lilvtest;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int32_t maxBlock = 512;
-
-// A real URID map: the plug-in keeps the numbers it is given, so they must stay stable.
-class UridMap
-{
-public:
-    LV2_URID map (const char* uri)
-    {
-        const auto [it, added] = ids.emplace (uri, (LV2_URID) (ids.size() + 1));
-        if (added)
-            names.push_back (uri);
-        return it->second;
-    }
-
-    const char* unmap (LV2_URID id) const
-    {
-        return id >= 1 && id <= names.size() ? names[id - 1].c_str() : nullptr;
-    }
-
-    LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle h, const char* uri)
-                              { return static_cast<UridMap*> (h)->map (uri); } };
-    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id)
-                                  { return static_cast<UridMap*> (h)->unmap (id); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::deque<std::string> names; // deque: c_str() pointers handed out stay valid
-};
-
-struct NodeDeleter
-{
-    void operator() (LilvNode* n) const { lilv_node_free (n); }
-};
-using Node = std::unique_ptr<LilvNode, NodeDeleter>;
-
-// Atom port buffer; 64-bit elements keep the sequence 8-byte aligned.
-struct AtomBuffer
-{
-    std::vector<uint64_t> words = std::vector<uint64_t> (2048); // 16 KiB, above the declared minimum
-    LV2_Atom_Sequence* seq() { return reinterpret_cast<LV2_Atom_Sequence*> (words.data()); }
-    uint32_t bytes() const { return (uint32_t) (words.size() * sizeof (uint64_t)); }
-};
-
-// One plug-in instance with every port connected, as a host reading the Turtle
-// connects them: control inputs start at their declared defaults.
-struct Lv2Host
-{
-    UridMap urids;
-    LilvWorld* world = nullptr;
-    const LilvPlugin* plugin = nullptr;
-    LilvInstance* instance = nullptr;
-
-    std::array<std::vector<float>, 2> in, out;
-    std::vector<float> controls; // by port index
-    std::map<std::string, uint32_t> controlPort;
-    float latency = -1.0f;
-
-    const int32_t minBlock = 1, nominalBlock = maxBlock;
-    const float rate = (float) sampleRate;
-    std::vector<LV2_Options_Option> options;
-    LV2_Feature mapF { LV2_URID__map, &urids.mapFeature };
-    LV2_Feature unmapF { LV2_URID__unmap, &urids.unmapFeature };
-    LV2_Feature optionsF { LV2_OPTIONS__options, nullptr };
-    LV2_Feature boundedF { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const std::array<const LV2_Feature*, 5> features { &mapF, &unmapF, &optionsF, &boundedF, nullptr };
-
-    explicit Lv2Host (LilvWorld* sharedWorld = nullptr)
-        : world (sharedWorld != nullptr ? sharedWorld : lilv_world_new()), ownsWorld (sharedWorld == nullptr)
-    {
-        if (ownsWorld)
-        {
-            // lilv resolves manifest.ttl against the bundle URI, which therefore needs its trailing slash.
-            std::string folder = ZOVRA_LV2_PATH;
-            if (folder.back() != '/')
-                folder += '/';
-            Node bundle (lilv_new_file_uri (world, nullptr, folder.c_str()));
-            lilv_world_load_bundle (world, bundle.get());
-        }
-        Node uri (lilv_new_uri (world, ZOVRA_LV2_URI));
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.get());
-
-        const auto option = [this] (const char* key, const int32_t& v)
-        { return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, map (key), sizeof v, map (LV2_ATOM__Int), &v }; };
-        options = { option (LV2_BUF_SIZE__minBlockLength, minBlock),
-                    option (LV2_BUF_SIZE__maxBlockLength, maxBlock),
-                    option (LV2_BUF_SIZE__nominalBlockLength, nominalBlock),
-                    { LV2_OPTIONS_INSTANCE, 0, map (LV2_PARAMETERS__sampleRate), sizeof rate, map (LV2_ATOM__Float), &rate },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        optionsF.data = options.data();
-    }
-
-    ~Lv2Host()
-    {
-        if (instance != nullptr)
-        {
-            lilv_instance_deactivate (instance);
-            lilv_instance_free (instance);
-        }
-        if (ownsWorld)
-            lilv_world_free (world);
-    }
-
-    Lv2Host (const Lv2Host&) = delete;
-    Lv2Host& operator= (const Lv2Host&) = delete;
-
-    LV2_URID map (const char* uri) { return urids.map (uri); }
-    Node node (const char* uri) const { return Node (lilv_new_uri (world, uri)); }
-
-    // Connects by port class, as a host reading the Turtle must; the indices are not assumed.
-    void instantiate()
-    {
-        instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
-        ASSERT_NE (instance, nullptr);
-
-        for (auto& channel : in)
-            channel.assign (maxBlock, 0.0f);
-        for (auto& channel : out)
-            channel.assign (maxBlock, 0.0f);
-
-        const auto numPorts = lilv_plugin_get_num_ports (plugin);
-        controls.assign (numPorts, 0.0f);
-        std::vector<float> defaults (numPorts);
-        lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
-
-        const auto audioPort = node (LV2_CORE__AudioPort), controlPortClass = node (LV2_CORE__ControlPort),
-                   inputPort = node (LV2_CORE__InputPort), designation = node (LV2_CORE__designation),
-                   latencyRole = node (LV2_CORE__latency);
-
-        size_t audioIns = 0, audioOuts = 0;
-        for (uint32_t i = 0; i < numPorts; ++i)
-        {
-            const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
-            const bool isInput = lilv_port_is_a (plugin, port, inputPort.get());
-            void* data = nullptr;
-
-            if (lilv_port_is_a (plugin, port, audioPort.get()))
-            {
-                auto& bank = isInput ? in : out;
-                auto& next = isInput ? audioIns : audioOuts;
-                ASSERT_LT (next, bank.size()) << "more than two audio " << (isInput ? "inputs" : "outputs");
-                data = bank[next++].data();
-            }
-            else if (lilv_port_is_a (plugin, port, controlPortClass.get()) && isInput)
-            {
-                controls[i] = defaults[i];
-                controlPort[lilv_node_as_string (lilv_port_get_symbol (plugin, port))] = i;
-                data = &controls[i];
-            }
-            else if (lilv_port_is_a (plugin, port, controlPortClass.get()))
-            {
-                Node role (lilv_port_get (plugin, port, designation.get()));
-                if (role != nullptr && lilv_node_equals (role.get(), latencyRole.get()))
-                    data = &latency;
-            }
-            ASSERT_NE (data, nullptr) << "port " << i << " is of a kind this host does not expect";
-            lilv_instance_connect_port (instance, i, data);
-        }
-        ASSERT_EQ (audioIns, 2u);
-        ASSERT_EQ (audioOuts, 2u);
-
-        lilv_instance_activate (instance);
-    }
-
-    // The host's own control, which the plug-in reads on the next run().
-    float& control (const std::string& symbol)
-    {
-        const auto found = controlPort.find (symbol);
-        if (found == controlPort.end())
-        {
-            ADD_FAILURE() << "no control port " << symbol;
-            static float nowhere = 0.0f;
-            return nowhere;
-        }
-        return controls[found->second];
-    }
-
-    void run (uint32_t n) { lilv_instance_run (instance, n); }
-
-    // A preset or saved state into this instance; the port values land in the host's controls.
-    void restore (const LilvState* state)
-    {
-        restoredSymbols.clear();
-        lilv_state_restore (state, instance, setPortValue, this, 0, features.data());
-    }
-
-    LilvState* save()
-    {
-        return lilv_state_new_from_instance (plugin, instance, &urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
-                                             getPortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                                             features.data());
-    }
-
-    std::set<std::string> restoredSymbols;
-
-private:
-    bool ownsWorld;
-
-    static void setPortValue (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
-    {
-        auto& host = *static_cast<Lv2Host*> (user);
-        host.restoredSymbols.insert (symbol);
-        if (type == host.map (LV2_ATOM__Float) && size == sizeof (float))
-            host.control (symbol) = *static_cast<const float*> (value);
-        else
-            ADD_FAILURE() << symbol << " restored as a type other than float";
-    }
-
-    static const void* getPortValue (const char* symbol, void* user, uint32_t* size, uint32_t* type)
-    {
-        auto& host = *static_cast<Lv2Host*> (user);
-        *size = sizeof (float);
-        *type = host.map (LV2_ATOM__Float);
-        return &host.control (symbol);
-    }
-};
-
-struct StateDeleter
-{
-    void operator() (LilvState* s) const { lilv_state_free (s); }
-};
-using State = std::unique_ptr<LilvState, StateDeleter>;
-
-// White noise in +-0.5. mt19937's output is fixed by the standard (the distributions
-// are not), and its seeding keeps the two channels independent.
-struct Noise
-{
-    std::mt19937 rng;
-    explicit Noise (std::mt19937::result_type seed) : rng (seed) {}
-    float operator()() { return (float) (0.5 * ((double) rng() / 2147483647.5 - 1.0)); }
-};
-
-// Feeds both channels independent noise, one block at a time.
-void feedNoise (Lv2Host& host, Noise& left, Noise& right, int n)
-{
-    for (int i = 0; i < n; ++i)
-    {
-        host.in[0][(size_t) i] = left();
-        host.in[1][(size_t) i] = right();
-    }
-    host.run ((uint32_t) n);
-}
 
 std::vector<const LilvNode*> presetsOf (Lv2Host& host, const LilvNodes* related)
 {
@@ -294,6 +47,99 @@ std::string labelOf (Lv2Host& host, const LilvNode* preset)
     Node value (lilv_world_get (host.world, preset, label.get(), nullptr));
     return value != nullptr ? lilv_node_as_string (value.get()) : "";
 }
+// Stereo 32-bit float WAV, the one format the command line writes back
+// without rounding. Interleaved samples; a read that fails leaves them empty.
+void writeFloatWav (const std::string& path, const std::vector<float>& interleaved, uint32_t rate)
+{
+    const auto u32 = [] (std::ofstream& f, uint32_t v) { f.write (reinterpret_cast<const char*> (&v), 4); };
+    const auto u16 = [] (std::ofstream& f, uint16_t v) { f.write (reinterpret_cast<const char*> (&v), 2); };
+    const auto dataBytes = (uint32_t) (interleaved.size() * sizeof (float));
+    std::ofstream f (path, std::ios::binary);
+    f.write ("RIFF", 4);
+    u32 (f, 36 + dataBytes);
+    f.write ("WAVEfmt ", 8);
+    u32 (f, 16);
+    u16 (f, 3); // IEEE float
+    u16 (f, 2);
+    u32 (f, rate);
+    u32 (f, rate * 8);
+    u16 (f, 8);
+    u16 (f, 32);
+    f.write ("data", 4);
+    u32 (f, dataBytes);
+    f.write (reinterpret_cast<const char*> (interleaved.data()), dataBytes);
+}
+
+std::vector<float> readFloatWav (const std::string& path)
+{
+    std::ifstream f (path, std::ios::binary);
+    const std::vector<char> bytes ((std::istreambuf_iterator<char> (f)), std::istreambuf_iterator<char>());
+    const auto u32 = [&bytes] (size_t at) {
+        uint32_t v = 0;
+        std::memcpy (&v, bytes.data() + at, 4);
+        return v;
+    };
+    const auto u16 = [&bytes] (size_t at) {
+        uint16_t v = 0;
+        std::memcpy (&v, bytes.data() + at, 2);
+        return v;
+    };
+    if (bytes.size() < 12 || std::memcmp (bytes.data(), "RIFF", 4) != 0
+        || std::memcmp (bytes.data() + 8, "WAVE", 4) != 0)
+        return {};
+    bool floatStereo = false;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = u32 (at + 4);
+        const char* id = bytes.data() + at;
+        if (std::memcmp (id, "fmt ", 4) == 0 && size >= 16)
+        {
+            // Plain IEEE float, or the extensible form whose sub-format begins with the same tag.
+            const uint16_t tag = u16 (at + 8) == 0xfffe && size >= 40 ? u16 (at + 32) : u16 (at + 8);
+            floatStereo = tag == 3 && u16 (at + 10) == 2 && u16 (at + 22) == 32;
+        }
+        else if (std::memcmp (id, "data", 4) == 0 && floatStereo && at + 8 + size <= bytes.size())
+        {
+            std::vector<float> samples (size / sizeof (float));
+            std::memcpy (samples.data(), bytes.data() + at + 8, samples.size() * sizeof (float));
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// Runs a program without a shell; its exit code, or -1.
+int runProgram (const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+    pid_t pid = 0;
+    if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid (pid, &status, 0) != pid || ! WIFEXITED (status))
+        return -1;
+    return WEXITSTATUS (status);
+}
+
+// A folder of its own for one test, removed afterwards.
+struct ScratchFolder
+{
+    std::string path;
+    ScratchFolder()
+    {
+        char name[] = "/tmp/zovra-lilv.XXXXXX";
+        path = mkdtemp (name) != nullptr ? name : "";
+    }
+    ~ScratchFolder()
+    {
+        if (! path.empty())
+            std::filesystem::remove_all (path);
+    }
+};
 } // namespace
 
 // What a host learns from the Turtle before it loads any code: every
@@ -563,4 +409,217 @@ TEST (LilvHost, SavedStateRestoresIntoAFreshInstance)
                     maxDifference = std::max (maxDifference, (double) std::abs (first.out[c][i] - second.out[c][i]));
     }
     EXPECT_LT (maxDifference, 1.0e-5);
+}
+
+// The host's settings hold from the very first frame, as the command-line
+// renderer starts at them: no glide in from the defaults after instantiate, nor
+// from the settings before a pause after activate. Same input, same settings,
+// same block length: the same samples, bit for bit.
+TEST (LilvHost, FirstBlockSoundsAsTheCommandLineRendersTheSameSettings)
+{
+    const std::map<std::string, float> settings { { "width", 200.0f },   { "low_width", 50.0f }, { "stereoize", 40.0f },
+                                                  { "bass_mono", 1.0f }, { "bass_hz", 250.0f },  { "mix", 35.0f },
+                                                  { "output", -12.5f },  { "gain_match", 1.0f } };
+
+    // Noise with a part common to both sides, so mid and side both carry signal.
+    constexpr int blocks = 16, frames = blocks * maxBlock;
+    Noise left (11), right (12), common (13);
+    std::vector<float> input (2 * (size_t) frames);
+    for (size_t i = 0; i < (size_t) frames; ++i)
+    {
+        const float shared = common();
+        input[2 * i] = 0.5f * (left() + shared);
+        input[2 * i + 1] = 0.5f * (right() + shared);
+    }
+
+    ScratchFolder scratch;
+    ASSERT_FALSE (scratch.path.empty());
+    const auto in = scratch.path + "/in.wav", out = scratch.path + "/out.wav";
+    writeFloatWav (in, input, (uint32_t) sampleRate);
+    std::vector<std::string> command { ZOVRA_CLI_PATH, "render", in, out, "--block", std::to_string (maxBlock) };
+    for (const auto& [symbol, value] : settings)
+    {
+        std::ostringstream setting;
+        setting << symbol << "=" << value;
+        command.insert (command.end(), { "--set", setting.str() });
+    }
+    ASSERT_EQ (runProgram (command), 0);
+    const auto viaCli = readFloatWav (out);
+    ASSERT_EQ (viaCli.size(), input.size());
+
+    struct Case
+    {
+        const char* name;
+        bool pausedFirst; // ran at other settings, deactivated, moved, activated again
+    };
+    for (const auto& c : { Case { "set before activate", false }, Case { "moved while deactivated", true } })
+    {
+        SCOPED_TRACE (c.name);
+        Lv2Host host;
+        ASSERT_NE (host.plugin, nullptr);
+        if (c.pausedFirst)
+        {
+            std::map<std::string, float> other;
+            for (const auto& [symbol, value] : settings)
+                other[symbol] = symbol == "bass_mono" || symbol == "gain_match" ? 1.0f - value : value * 0.5f;
+            host.instantiate (other);
+            if (HasFatalFailure())
+                return;
+            Noise l (21), r (22);
+            for (int b = 0; b < 4; ++b)
+                feedNoise (host, l, r, maxBlock);
+            lilv_instance_deactivate (host.instance);
+            for (const auto& [symbol, value] : settings)
+                host.control (symbol) = value;
+            lilv_instance_activate (host.instance);
+        }
+        else
+        {
+            host.instantiate (settings);
+            if (HasFatalFailure())
+                return;
+        }
+
+        std::vector<float> viaLv2 (input.size());
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (size_t i = 0; i < (size_t) maxBlock; ++i)
+                for (size_t ch = 0; ch < 2; ++ch)
+                    host.in[ch][i] = input[2 * ((size_t) b * maxBlock + i) + ch];
+            host.run ((uint32_t) maxBlock);
+            for (size_t i = 0; i < (size_t) maxBlock; ++i)
+                for (size_t ch = 0; ch < 2; ++ch)
+                    viaLv2[2 * ((size_t) b * maxBlock + i) + ch] = host.out[ch][i];
+        }
+
+        int differing = 0, firstDiffering = -1;
+        double maxDifference = 0.0;
+        for (size_t i = 0; i < (size_t) frames; ++i)
+        {
+            const double d = std::max (std::abs ((double) viaLv2[2 * i] - viaCli[2 * i]),
+                                       std::abs ((double) viaLv2[2 * i + 1] - viaCli[2 * i + 1]));
+            if (std::memcmp (&viaLv2[2 * i], &viaCli[2 * i], 2 * sizeof (float)) != 0) // bit for bit
+            {
+                ++differing;
+                if (firstDiffering < 0)
+                    firstDiffering = (int) i;
+            }
+            maxDifference = std::max (maxDifference, d);
+        }
+        EXPECT_EQ (differing, 0) << "frames differ from frame " << firstDiffering << ", by up to " << maxDifference;
+    }
+}
+
+namespace
+{
+// The plug-in's own saved state, as its state interface hands it to a host.
+std::map<std::string, std::vector<char>> pluginState (Lv2Host& host)
+{
+    struct Store
+    {
+        Lv2Host* host;
+        std::map<std::string, std::vector<char>> values;
+    } store { &host, {} };
+    const auto* state = static_cast<const LV2_State_Interface*> (
+        lilv_instance_get_extension_data (host.instance, LV2_STATE__interface));
+    if (state == nullptr)
+    {
+        ADD_FAILURE() << "no state interface";
+        return {};
+    }
+    const auto put = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t, uint32_t) {
+        auto& s = *static_cast<Store*> (h);
+        const auto* bytes = static_cast<const char*> (value);
+        s.values[s.host->urids.unmap (key)] = std::vector<char> (bytes, bytes + size);
+        return LV2_STATE_SUCCESS;
+    };
+    EXPECT_EQ (
+        state->save (lilv_instance_get_handle (host.instance), put, &store, LV2_STATE_IS_POD, host.features.data()),
+        LV2_STATE_SUCCESS);
+    return store.values;
+}
+} // namespace
+
+// Random settings saved by one instance and restored into a fresh one: the
+// host's controls come back, and so does what the plug-in itself holds, to the
+// byte (a switch exactly on or off).
+TEST (LilvHost, RandomSettingsComeBackInAFreshInstance)
+{
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        Lv2Host first;
+        ASSERT_NE (first.plugin, nullptr);
+        first.instantiate();
+        if (HasFatalFailure())
+            return;
+        std::mt19937 rng (seed);
+        for (const auto& d : wid::parameters::table)
+        {
+            const double unit = (double) rng() / 4294967295.0;
+            first.control (std::string (d.id)) =
+                d.isSwitch() ? (float) (rng() & 1u) : (float) (d.minimum + unit * (d.maximum - d.minimum));
+        }
+        Noise left (seed), right (seed + 100);
+        feedNoise (first, left, right, maxBlock);
+        State saved (first.save());
+        ASSERT_NE (saved, nullptr);
+
+        Lv2Host second (first.world);
+        second.instantiate();
+        if (HasFatalFailure())
+            return;
+        second.restore (saved.get());
+        feedNoise (second, left, right, maxBlock);
+        for (const auto& [symbol, index] : first.controlPort)
+            EXPECT_EQ (second.control (symbol), first.controls[index]) << symbol;
+        const auto before = pluginState (first), after = pluginState (second);
+        EXPECT_FALSE (before.empty());
+        EXPECT_TRUE (before == after) << "the plug-in's own state differs after the round trip";
+    }
+}
+
+// Every sample rate a host may run at, and block lengths from 1 to the most
+// the host promised, with every stage of the chain working and the crossovers
+// at their highest (above Nyquist at the lowest rates): the sound stays finite
+// and bounded, and is never silence.
+TEST (LilvHost, EverySampleRateAndBlockLengthGivesFiniteSound)
+{
+    const std::map<std::string, float> everythingOn { { "width", 180.0f },      { "low_width", 30.0f },
+                                                      { "high_width", 160.0f }, { "x_low", 800.0f },
+                                                      { "x_high", 12000.0f },   { "stereoize", 60.0f },
+                                                      { "bass_mono", 1.0f },    { "bass_hz", 300.0f },
+                                                      { "mix", 50.0f },         { "gain_match", 1.0f } };
+    constexpr int32_t longest = 8192;
+    const int lengths[] { 1, 2, 3, 7, 64, 100, 511, 512, 513, 1000, 4096, 8191, longest, 1 };
+    for (const double rate :
+         { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    {
+        SCOPED_TRACE (std::to_string ((int) rate) + " Hz");
+        Lv2Host host (nullptr, rate, longest);
+        ASSERT_NE (host.plugin, nullptr);
+        host.instantiate (everythingOn);
+        if (HasFatalFailure())
+            return;
+
+        Noise left (3), right (4);
+        double power = 0.0, peak = 0.0;
+        int frames = 0, notFinite = 0;
+        for (const int n : lengths)
+        {
+            feedNoise (host, left, right, n);
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < (size_t) n; ++i)
+                {
+                    const double x = host.out[c][i];
+                    notFinite += std::isfinite (x) ? 0 : 1;
+                    power += x * x;
+                    peak = std::max (peak, std::abs (x));
+                }
+            frames += n;
+        }
+        EXPECT_EQ (notFinite, 0);
+        EXPECT_GT (std::sqrt (power / (2.0 * frames)), 0.02) << "(nearly) silent";
+        EXPECT_LT (peak, 4.0);
+    }
 }
