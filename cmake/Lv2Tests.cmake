@@ -1,7 +1,7 @@
 # A small lilv host: the LV2 library behind jalv and Ardour.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
-add_executable(lilv_host_tests tests/host/lilv_host_tests.cpp)
+add_executable(lilv_host_tests tests/host/lilv_host_tests.cpp tests/lv2/inline_display_tests.cpp)
 target_include_directories(lilv_host_tests PRIVATE tests/lv2)
 target_link_libraries(lilv_host_tests PRIVATE PkgConfig::LILV zovra_core zovra_warnings GTest::gtest_main)
 # The command-line renderer is the reference the LV2's first block is held to.
@@ -49,7 +49,7 @@ zovra_test_settings(lv2_wrapper_tests)
 set_source_files_properties(tests/lv2/FrameworkDisplay.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 zovra_discover_tests(lv2_wrapper_tests DISPLAY)
 # Two host threads through the whole life, many times; ThreadSanitizer runs it too.
-add_executable(lv2_lifecycle_tests tests/lv2/lv2_lifecycle_tests.cpp)
+add_executable(lv2_lifecycle_tests tests/lv2/lv2_lifecycle_tests.cpp tests/lv2/inline_display_thread_tests.cpp)
 target_link_libraries(lv2_lifecycle_tests PRIVATE zovra_lv2_entry zovra_lv2_code zovra_lv2_parent_window
     GTest::gtest_main)
 zovra_test_settings(lv2_lifecycle_tests)

@@ -82,7 +82,9 @@ struct Lv2Host
     LV2_Feature unmapF { LV2_URID__unmap, &urids.unmapFeature };
     LV2_Feature optionsF { LV2_OPTIONS__options, nullptr };
     LV2_Feature boundedF { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const std::array<const LV2_Feature*, 5> features { &mapF, &unmapF, &optionsF, &boundedF, nullptr };
+    // One place left for a feature a test offers besides these (before instantiate()).
+    std::array<const LV2_Feature*, 6> features { &mapF, &unmapF, &optionsF, &boundedF, nullptr, nullptr };
+    void offer (const LV2_Feature& feature) { features[4] = &feature; }
 
     explicit Lv2Host (LilvWorld* sharedWorld = nullptr, double rate = 48000.0, int32_t maximumBlock = 512)
         : world (sharedWorld != nullptr ? sharedWorld : lilv_world_new()),

@@ -116,3 +116,20 @@ TEST (Lv2Realtime, RunWithTheEditorOpenNeitherAllocatesNorBlocks)
         EXPECT_EQ (host.heard (id), host.parameter (id)) << wid::parameters::table[i].id;
     }
 }
+
+// The strip's picture takes memory only when its size changes.
+TEST (Lv2Realtime, TheInlinePictureAllocatesOnlyWhenItsSizeChanges)
+{
+    HostedInstance host;
+    for (int i = 0; i < 8; ++i)
+        host.run();
+    ASSERT_NE (host.instance.renderInline (80, 112), nullptr);
+    allocation::arm();
+    for (int i = 0; i < 5; ++i)
+    {
+        host.run();
+        host.instance.renderInline (80, 112);
+    }
+    allocation::disarm();
+    EXPECT_EQ (allocation::count(), 0);
+}
