@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   ardour ladspa-sdk clang-format
   jalv jackd2 libjack-jackd2-dev x11-utils libxtst-dev xdotool
+  dpf-source qtractor jack-capture
 )
 
 JUCE_VERSION="8.0.6+ds-2"
