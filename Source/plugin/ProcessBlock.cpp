@@ -15,6 +15,11 @@ void publish (std::atomic<T>& reading, T value) noexcept
 
 void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processWith (buffer, raw.load());
+}
+
+void WidthProcessor::processWith (juce::AudioBuffer<float>& buffer, const wid::Settings& settings) noexcept
+{
     const int n = buffer.getNumSamples();
     const int nIn = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int nOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -28,7 +33,7 @@ void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     float* outLeft = nOut >= 1 ? buffer.getWritePointer (0) : nullptr;
     float* outRight = nOut >= 2 ? buffer.getWritePointer (1) : nullptr;
 
-    engine.process (inLeft, inRight, outLeft, outRight, n, raw.load());
+    engine.process (inLeft, inRight, outLeft, outRight, n, settings);
     publishReadings();
 }
 

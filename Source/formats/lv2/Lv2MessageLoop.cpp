@@ -166,13 +166,21 @@ bool MessageLoopLock::isFree()
     return attempt.owns_lock();
 }
 
+// Whether our thread runs: only while an owner needs it (a background loop)
+// and no host drives the messages. A host that drives them from the start
+// never sees a thread of ours.
+namespace
+{
+std::mutex threadControl;
+int backgroundOwners = 0; // both under threadControl
+int hostDrivers = 0;
+} // namespace
+
 struct FrameworkLoop
 {
     FrameworkLoop()
         : framework (std::make_unique<juce::ScopedJuceInitialiser_GUI>()), thread (std::make_unique<MessageThread>())
-    {
-        thread->resume();
-    }
+    {}
 
     ~FrameworkLoop()
     {
@@ -185,8 +193,19 @@ struct FrameworkLoop
     std::unique_ptr<MessageThread> thread;
 };
 
-BackgroundMessageLoop::BackgroundMessageLoop() : shared (sharedInstance<FrameworkLoop>()) {}
-BackgroundMessageLoop::~BackgroundMessageLoop() = default;
+BackgroundMessageLoop::BackgroundMessageLoop() : shared (sharedInstance<FrameworkLoop>())
+{
+    const std::lock_guard<std::mutex> lock (threadControl);
+    if (++backgroundOwners == 1 && hostDrivers == 0)
+        shared->thread->resume();
+}
+
+BackgroundMessageLoop::~BackgroundMessageLoop()
+{
+    const std::lock_guard<std::mutex> lock (threadControl);
+    if (--backgroundOwners == 0 && shared->thread->isRunning())
+        shared->thread->pause();
+}
 
 void BackgroundMessageLoop::add (LoopTask& task) { loopTasks().push_back (&task); }
 
@@ -225,11 +244,21 @@ struct WindowLoop
 {
     WindowLoop()
     {
-        background->thread->pause();
+        {
+            const std::lock_guard<std::mutex> lock (threadControl);
+            ++hostDrivers;
+            if (background->thread->isRunning())
+                background->thread->pause();
+        }
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     }
 
-    ~WindowLoop() { background->thread->resume(); }
+    ~WindowLoop()
+    {
+        const std::lock_guard<std::mutex> lock (threadControl);
+        if (--hostDrivers == 0 && backgroundOwners > 0)
+            background->thread->resume();
+    }
 
     // Alive as long as a window is: a window only exists for a live instance.
     std::shared_ptr<FrameworkLoop> background = sharedInstance<FrameworkLoop>();

@@ -41,7 +41,7 @@ public:
 };
 
 // Alive while any instance is: starts the framework and runs its messages on a
-// thread of its own whenever no window drives them. The thread sleeps until a
+// thread of its own whenever no host drives them. The thread sleeps until a
 // message or timer is due.
 class BackgroundMessageLoop
 {
@@ -62,8 +62,9 @@ private:
     std::shared_ptr<FrameworkLoop> shared;
 };
 
-// Alive while any window is open: the host's UI thread becomes the message
-// thread and runs the messages through pump(), called from the host's idle.
+// Alive while a host drives the messages (an LV2 window's idle calls, a CLAP
+// host's timers and descriptors): the host's thread becomes the message thread
+// and runs the messages through pump(); our own thread stays stopped.
 // Construct it before taking MessageLoopLock: it stops the background thread,
 // which may be waiting for that lock.
 class HostDrivenMessageLoop
