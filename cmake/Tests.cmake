@@ -168,6 +168,11 @@ if(TARGET ZovraWidth_LV2)
     include(${CMAKE_CURRENT_LIST_DIR}/Lv2Tests.cmake)
 endif()
 
+# The CLAP (Linux only) in a host of our own.
+if(TARGET ZovraWidth_CLAP)
+    include(${CMAKE_CURRENT_LIST_DIR}/ClapTests.cmake)
+endif()
+
 # The layers: an upward include fails to compile. A property of the sources,
 # not of a build, so the instrumented builds leave it to the plain one.
 if(NOT ZOVRA_SANITIZE AND NOT ZOVRA_FUZZ)

@@ -21,23 +21,24 @@
 // posix-fd-support: the host's main loop watches descriptors for the plug-in.
 static constexpr const char zovraClapExtPosixFdSupport[] = "clap.posix-fd-support";
 
-extern "C" {
-enum
+extern "C"
 {
-    zovraClapFdRead = 1 << 0,
-    zovraClapFdWrite = 1 << 1,
-    zovraClapFdError = 1 << 2,
-};
+    enum
+    {
+        zovraClapFdRead = 1 << 0,
+        zovraClapFdWrite = 1 << 1,
+        zovraClapFdError = 1 << 2,
+    };
 
-struct zovra_clap_plugin_posix_fd_support
-{
-    void (*on_fd) (const clap_plugin_t* plugin, int fd, std::uint32_t flags);
-};
+    struct zovra_clap_plugin_posix_fd_support
+    {
+        void (*on_fd) (const clap_plugin_t* plugin, int fd, std::uint32_t flags);
+    };
 
-struct zovra_clap_host_posix_fd_support
-{
-    bool (*register_fd) (const clap_host_t* host, int fd, std::uint32_t flags);
-    bool (*modify_fd) (const clap_host_t* host, int fd, std::uint32_t flags);
-    bool (*unregister_fd) (const clap_host_t* host, int fd);
-};
+    struct zovra_clap_host_posix_fd_support
+    {
+        bool (*register_fd) (const clap_host_t* host, int fd, std::uint32_t flags);
+        bool (*modify_fd) (const clap_host_t* host, int fd, std::uint32_t flags);
+        bool (*unregister_fd) (const clap_host_t* host, int fd);
+    };
 }

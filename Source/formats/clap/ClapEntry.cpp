@@ -9,8 +9,8 @@ namespace
 {
 using clap::Instance;
 
-const char* const features[] { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_STEREO,
-                               CLAP_PLUGIN_FEATURE_MIXING, CLAP_PLUGIN_FEATURE_UTILITY, nullptr };
+const char* const features[] { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_STEREO, CLAP_PLUGIN_FEATURE_MIXING,
+                               CLAP_PLUGIN_FEATURE_UTILITY, nullptr };
 
 const clap_plugin_descriptor_t descriptor { CLAP_VERSION_INIT,
                                             ZOVRA_CLAP_ID,
@@ -50,8 +50,14 @@ void paramFlush (const clap_plugin_t* p, const clap_input_events_t* in, const cl
 const clap_plugin_params_t params { paramCount, paramInfo, paramValue, valueToText, textToValue, paramFlush };
 
 // state
-bool stateSave (const clap_plugin_t* p, const clap_ostream_t* stream) { return stream != nullptr && of (p).save (*stream); }
-bool stateLoad (const clap_plugin_t* p, const clap_istream_t* stream) { return stream != nullptr && of (p).load (*stream); }
+bool stateSave (const clap_plugin_t* p, const clap_ostream_t* stream)
+{
+    return stream != nullptr && of (p).save (*stream);
+}
+bool stateLoad (const clap_plugin_t* p, const clap_istream_t* stream)
+{
+    return stream != nullptr && of (p).load (*stream);
+}
 const clap_plugin_state_t state { stateSave, stateLoad };
 
 // audio-ports: one stereo pair in and out, in place.
@@ -154,8 +160,8 @@ bool guiHide (const clap_plugin_t* p)
     auto* window = of (p).window();
     return window != nullptr && window->setVisible (false);
 }
-const clap_plugin_gui_t gui { isApiSupported, preferredApi,   guiCreate,     guiDestroy,      guiSetScale,
-                              guiGetSize,     guiCanResize,   guiResizeHints, guiAdjustSize,  guiSetSize,
+const clap_plugin_gui_t gui { isApiSupported, preferredApi,    guiCreate,       guiDestroy,    guiSetScale,
+                              guiGetSize,     guiCanResize,    guiResizeHints,  guiAdjustSize, guiSetSize,
                               guiSetParent,   guiSetTransient, guiSuggestTitle, guiShow,       guiHide };
 
 // The plug-in itself.

@@ -199,7 +199,7 @@ void Instance::sendEdits (const clap_output_events_t* out) noexcept
         }
         clap_event_param_gesture_t e {};
         e.header = headerFor (edit.kind == OutgoingEvents::Kind::gestureBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                               : CLAP_EVENT_PARAM_GESTURE_END,
+                                                                              : CLAP_EVENT_PARAM_GESTURE_END,
                               sizeof e);
         e.param_id = id;
         out->try_push (out, &e.header);
@@ -217,8 +217,8 @@ clap_process_status Instance::process (const clap_process_t& p) noexcept
 
     const clap_audio_buffer_t* input = p.audio_inputs_count > 0 ? p.audio_inputs : nullptr;
     const clap_audio_buffer_t* output = p.audio_outputs_count > 0 ? p.audio_outputs : nullptr;
-    const bool stereo = input != nullptr && output != nullptr && input->data32 != nullptr
-                        && output->data32 != nullptr && input->channel_count >= 2 && output->channel_count >= 2;
+    const bool stereo = input != nullptr && output != nullptr && input->data32 != nullptr && output->data32 != nullptr
+                        && input->channel_count >= 2 && output->channel_count >= 2;
     const std::uint32_t frames = p.frames_count;
 
     // The events split the block where they fall, so automation lands on its sample.
@@ -315,8 +315,8 @@ bool Instance::parameterValue (clap_id id, double& value) const
     const auto index = indexOf (id);
     if (! index.has_value())
         return false;
-    const auto& parameter = *parameterOf[*index];
-    value = parameter.convertFrom0to1 (parameter.getValue());
+    // Exactly what the audio path reads.
+    value = parameters::PlainValue (widthProcessor->apvts, wid::parameters::idAt (*index)).load();
     return true;
 }
 

@@ -19,8 +19,8 @@ lv2::EditsToHost::Host toldThrough (Instance& instance)
         instance.tellHost ({ OutgoingEvents::Kind::value, index, plain });
     };
     result.touch = [&instance] (std::size_t index, bool grabbed) {
-        instance.tellHost ({ grabbed ? OutgoingEvents::Kind::gestureBegin : OutgoingEvents::Kind::gestureEnd, index,
-                             0.0f });
+        instance.tellHost (
+            { grabbed ? OutgoingEvents::Kind::gestureBegin : OutgoingEvents::Kind::gestureEnd, index, 0.0f });
     };
     return result;
 }

@@ -1,0 +1,18 @@
+# The built .clap in a small CLAP host of our own (tests/clap/ClapHost.h):
+# plain C++, the CLAP headers and the signal core as the reference; nothing of
+# the framework.
+add_executable(clap_host_tests tests/clap/clap_host_tests.cpp)
+target_include_directories(clap_host_tests PRIVATE tests/clap Source)
+target_include_directories(clap_host_tests SYSTEM BEFORE PRIVATE "${ZOVRA_CLAP_HEADERS}")
+target_link_libraries(clap_host_tests PRIVATE zovra_core zovra_warnings GTest::gtest_main dl)
+target_compile_definitions(clap_host_tests PRIVATE ZOVRA_CLAP_PATH="$<TARGET_FILE:ZovraWidth_CLAP>"
+    ZOVRA_VERSION_TEXT="${ZOVRA_VERSION}")
+add_dependencies(clap_host_tests ZovraWidth_CLAP)
+if(ZOVRA_SANITIZE)
+    # The adapter's own code is leak-checked where it is linked in; a plain C
+    # host is not (see the LV2's host tests).
+    gtest_discover_tests(clap_host_tests DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+else()
+    gtest_discover_tests(clap_host_tests DISCOVERY_TIMEOUT 60)
+endif()
