@@ -25,14 +25,19 @@ zovra_add_layer(zovra_clap_code formats
     LINKS zovra_lv2_code)
 target_include_directories(zovra_clap_code SYSTEM BEFORE PUBLIC "${ZOVRA_CLAP_HEADERS}")
 
-add_library(ZovraWidth_CLAP MODULE ${_clap}/ClapEntry.cpp ${PROJECT_SOURCE_DIR}/Source/formats/lv2/NoFork.cpp)
-target_link_libraries(ZovraWidth_CLAP PRIVATE zovra_clap_code zovra_warnings)
-zovra_code_settings(ZovraWidth_CLAP)
-zovra_use_framework_headers(ZovraWidth_CLAP)
+# The entry point, also linked by the in-process tests.
+add_library(zovra_clap_entry OBJECT ${_clap}/ClapEntry.cpp)
+target_link_libraries(zovra_clap_entry PUBLIC zovra_clap_code)
+target_compile_definitions(zovra_clap_entry PUBLIC ZOVRA_CLAP_ID="${ZOVRA_CLAP_ID}"
+    ZOVRA_VERSION_TEXT="${ZOVRA_VERSION}")
+zovra_code_settings(zovra_clap_entry)
+zovra_lean_objects(zovra_clap_entry)
+zovra_use_framework_headers(zovra_clap_entry)
+
+add_library(ZovraWidth_CLAP MODULE ${PROJECT_SOURCE_DIR}/Source/formats/lv2/NoFork.cpp)
+target_link_libraries(ZovraWidth_CLAP PRIVATE zovra_clap_entry zovra_clap_code zovra_warnings)
 zovra_lean_objects(ZovraWidth_CLAP)
 zovra_lean_module(ZovraWidth_CLAP "${PROJECT_SOURCE_DIR}/packaging/clap.map")
-target_compile_definitions(ZovraWidth_CLAP PRIVATE ZOVRA_CLAP_ID="${ZOVRA_CLAP_ID}"
-    ZOVRA_VERSION_TEXT="${ZOVRA_VERSION}")
 # A plug-in never forks its host: the framework's fork() calls go to a stub that fails.
 target_link_options(ZovraWidth_CLAP PRIVATE "LINKER:--wrap=fork")
 set_target_properties(ZovraWidth_CLAP PROPERTIES

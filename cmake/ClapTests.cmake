@@ -16,3 +16,23 @@ if(ZOVRA_SANITIZE)
 else()
     gtest_discover_tests(clap_host_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# The adapter in-process, with a host of the same kind: its window on the
+# host's main loop or on our thread, sizes, and the editor's edits to the host.
+add_executable(clap_window_tests tests/clap/clap_window_tests.cpp)
+target_include_directories(clap_window_tests PRIVATE tests/clap)
+target_link_libraries(clap_window_tests PRIVATE zovra_clap_entry zovra_clap_code zovra_lv2_parent_window
+    GTest::gtest_main)
+zovra_test_settings(clap_window_tests)
+zovra_discover_tests(clap_window_tests DISPLAY)
+
+# process() counted for heap, lock, wait and system calls with the window open;
+# the counters replace the C library's calls, as a sanitizer runtime does.
+if(NOT ZOVRA_SANITIZE)
+    add_executable(clap_realtime_tests tests/clap/clap_realtime_tests.cpp)
+    target_include_directories(clap_realtime_tests PRIVATE tests/clap)
+    target_link_libraries(clap_realtime_tests PRIVATE zovra_clap_entry zovra_clap_code zovra_lv2_parent_window
+        zovra_allocation_counter zovra_blocking_call_counter GTest::gtest_main dl)
+    zovra_test_settings(clap_realtime_tests)
+    zovra_discover_tests(clap_realtime_tests DISPLAY)
+endif()

@@ -25,17 +25,24 @@ namespace claptest
 {
 using Stereo = std::array<std::vector<float>, 2>;
 
-// The module, opened once per test program, as a host keeps it while it runs.
+// The module, opened once per test program by path as a host keeps it while
+// it runs; or, in a program the adapter is linked into, its entry point.
 inline const clap_plugin_entry_t& entry()
 {
     static const clap_plugin_entry_t* found = [] {
+#ifdef ZOVRA_CLAP_PATH
         // A host's search path that holds nothing else: the plug-in is found by path alone.
         setenv ("CLAP_PATH", "/nonexistent-clap-path", 1);
         void* module = dlopen (ZOVRA_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr)
             throw std::runtime_error (dlerror());
         auto* e = static_cast<const clap_plugin_entry_t*> (dlsym (module, "clap_entry"));
-        if (e == nullptr || ! e->init (ZOVRA_CLAP_PATH))
+        const char* path = ZOVRA_CLAP_PATH;
+#else
+        const auto* e = &clap_entry;
+        const char* path = "";
+#endif
+        if (e == nullptr || ! e->init (path))
             throw std::runtime_error ("no clap_entry");
         return e;
     }();

@@ -85,7 +85,8 @@ bool runPass()
 class MessageThread : private juce::Thread
 {
 public:
-    MessageThread() : juce::Thread ("ZOVRA Width messages"), wakeUp (eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    // Named within the 15 characters the system keeps, so it shows in a thread list.
+    MessageThread() : juce::Thread ("ZOVRA messages"), wakeUp (eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     ~MessageThread() override
     {
