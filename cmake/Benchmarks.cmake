@@ -32,3 +32,14 @@ if(TARGET ZovraWidth_LV2)
     target_compile_definitions(zovra_lv2_idle PRIVATE ZOVRA_LV2_PATH="${ZOVRA_LV2_BUNDLE}" ZOVRA_LV2_URI="${ZOVRA_LV2_URI}")
     add_dependencies(zovra_lv2_idle ZovraWidth_LV2)
 endif()
+
+# The built .clap's process() beside the engine alone, in one run (the CLAP
+# host of the tests, opened by path; no framework in this program).
+if(TARGET ZovraWidth_CLAP)
+    add_executable(zovra_clap_benchmarks benches/clap_process_bench.cpp)
+    target_include_directories(zovra_clap_benchmarks PRIVATE tests/clap Source)
+    target_include_directories(zovra_clap_benchmarks SYSTEM BEFORE PRIVATE "${ZOVRA_CLAP_HEADERS}")
+    target_link_libraries(zovra_clap_benchmarks PRIVATE zovra_core zovra_warnings benchmark::benchmark dl)
+    target_compile_definitions(zovra_clap_benchmarks PRIVATE ZOVRA_CLAP_PATH="$<TARGET_FILE:ZovraWidth_CLAP>")
+    add_dependencies(zovra_clap_benchmarks ZovraWidth_CLAP)
+endif()

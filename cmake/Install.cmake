@@ -10,6 +10,14 @@ if(UNIX AND NOT APPLE)
     # scripts/build.sh: the plug-ins where Linux hosts look for them, the app
     # and the command line in ~/.local/bin.
     set(_home "$ENV{HOME}")
+    set(_clap_install)
+    set(_clap_depends)
+    if(TARGET ZovraWidth_CLAP)
+        set(_clap_install
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${_home}/.clap"
+            COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:ZovraWidth_CLAP>" "${_home}/.clap/ZOVRA Width.clap")
+        set(_clap_depends ZovraWidth_CLAP)
+    endif()
     add_custom_target(install-plugins
         COMMAND ${CMAKE_COMMAND} -E make_directory "${_home}/.vst3" "${_home}/.lv2" "${_home}/.local/bin"
         COMMAND ${CMAKE_COMMAND} -E rm -rf "${_home}/.vst3/ZOVRA Width.vst3" "${_home}/.lv2/ZOVRA Width.lv2"
@@ -17,13 +25,18 @@ if(UNIX AND NOT APPLE)
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${_artefacts}/LV2/ZOVRA Width.lv2" "${_home}/.lv2/ZOVRA Width.lv2"
         COMMAND ${CMAKE_COMMAND} -E copy "${_artefacts}/Standalone/ZOVRA Width" "${_home}/.local/bin/zovra-width-app"
         COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:zovra-width>" "${_home}/.local/bin/zovra-width"
-        DEPENDS ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone zovra-width
-        COMMENT "Installing ZOVRA Width into ~/.vst3, ~/.lv2 and ~/.local/bin"
+        ${_clap_install}
+        DEPENDS ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone zovra-width ${_clap_depends}
+        COMMENT "Installing ZOVRA Width into ~/.vst3, ~/.lv2, ~/.clap and ~/.local/bin"
         VERBATIM)
 
     # Hosts look in lib/vst3 and lib/lv2 whatever the distribution's libdir.
     install(DIRECTORY "${_artefacts}/VST3/ZOVRA Width.vst3" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
     install(DIRECTORY "${_artefacts}/LV2/ZOVRA Width.lv2" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
+    # CLAP hosts look in lib/clap, as they do in ~/.clap.
+    if(TARGET ZovraWidth_CLAP)
+        install(PROGRAMS "$<TARGET_FILE:ZovraWidth_CLAP>" DESTINATION lib/clap)
+    endif()
     install(TARGETS zovra-width RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(PROGRAMS "$<TARGET_FILE:ZovraWidth_Standalone>" DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME zovra-width-app)
@@ -34,6 +47,7 @@ if(UNIX AND NOT APPLE)
         set(_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
         foreach(_file \"lib/vst3/ZOVRA Width.vst3/Contents/x86_64-linux/ZOVRA Width.so\"
                       \"lib/lv2/ZOVRA Width.lv2/libZOVRA Width.so\"
+                      \"lib/clap/ZOVRA Width.clap\"
                       \"${CMAKE_INSTALL_BINDIR}/zovra-width\" \"${CMAKE_INSTALL_BINDIR}/zovra-width-app\")
             if(EXISTS \"\${_root}/\${_file}\")
                 execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${_root}/\${_file}\"

@@ -5,7 +5,7 @@ if(UNIX AND NOT APPLE)
     set(CPACK_PACKAGE_VENDOR "ZOVRA")
     set(CPACK_PACKAGE_CONTACT "ZOVRA <https://zovra.audio>")
     set(CPACK_PACKAGE_VERSION "${ZOVRA_VERSION}")
-    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stereo width per band with a safe mono sum (VST3, LV2, Standalone)")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stereo width per band with a safe mono sum (VST3, LV2, CLAP, Standalone)")
     set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
     set(CPACK_STRIP_FILES ON)
     set(CPACK_GENERATOR DEB)
@@ -25,7 +25,7 @@ high bands, each with its own width, plus an overall width, while the mid
 signal, and so the mono sum, stays untouched. With stereoize, bass mono,
 mix, gain match and seventeen factory presets.
 
-This package holds the VST3 and LV2 plug-ins, the Standalone app
+This package holds the VST3, LV2 and CLAP plug-ins, the Standalone app
 (zovra-width-app) and the command-line renderer and analyser zovra-width.
 Built from commit ${ZOVRA_COMMIT}.")
 

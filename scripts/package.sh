@@ -15,7 +15,7 @@ if [ "$type" != Release ]; then
   exit 1
 fi
 nice -n 10 cmake --build "$build" --target \
-  ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_Standalone zovra-width zovra-width-extras
+  ZovraWidth_VST3 ZovraWidth_LV2 ZovraWidth_CLAP ZovraWidth_Standalone zovra-width zovra-width-extras
 
 # "zovra-width 1.0.0 (commit abc)" names the artefacts.
 read -r _ version _ commit < <("$build/zovra-width" --version | tr -d '()')
@@ -30,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 name="zovra-width-$version-$commit-linux-x86_64"
 mkdir "$work/$name"
-cp -R "$work/usr/lib/vst3/ZOVRA Width.vst3" "$work/usr/lib/lv2/ZOVRA Width.lv2" \
+cp -R "$work/usr/lib/vst3/ZOVRA Width.vst3" "$work/usr/lib/lv2/ZOVRA Width.lv2" "$work/usr/lib/clap/ZOVRA Width.clap" \
   "$work/usr/bin/zovra-width" "$work/usr/bin/zovra-width-app" "$root/packaging/install.sh" "$work/$name/"
 tar -C "$work" --owner=0 --group=0 --numeric-owner --sort=name -czf "$dist/$name.tar.gz" "$name"
 

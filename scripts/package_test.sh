@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the release artefacts the way a user does and checks them there,
 # away from the build folder: the Debian package into /usr (needs root), then
-# the portable archive's install.sh into a temporary HOME. Each is removed
+# the portable archive's install.sh into a temporary HOME. The CLAP is found
+# by a host's own search (scripts/lib/clap_scan.py). Each is removed
 # again and must leave nothing behind. Makes the artefacts first with
 # scripts/package.sh (which reuses the Release build folder). What the user has
 # in ~/.lv2, ~/.vst3 and ~/.local/bin (scripts/build.sh puts copies there) takes
@@ -81,6 +82,12 @@ lv2_found_in() {  # lv2_found_in HOME FOLDER: lilv's default search path, for th
   grep -q "file://$2/ZOVRA%20Width.lv2/" lv2info.txt || { head -5 lv2info.txt; return 1; }
 }
 
+clap_found_in() {  # clap_found_in HOME FOLDER: a host's CLAP search, for that HOME and no CLAP_PATH, finds ours in FOLDER only
+  local found
+  found=$(HOME="$1" CLAP_PATH= python3 "$root/scripts/lib/clap_scan.py" | grep -P '^audio\.zovra\.width\t')
+  [ "$found" = "$(printf 'audio.zovra.width\tZOVRA Width\t%s\t%s' "$version" "$2/ZOVRA Width.clap")" ] || { echo "found: $found"; return 1; }
+}
+
 never_forks() {  # the module holds no reference to fork()
   ! nm -D --undefined-only "$1" | awk '{print $2}' | grep -qE '^fork(@|$)' || { echo "$1 references fork"; return 1; }
 }
@@ -107,13 +114,17 @@ check "installs with apt" $SUDO env DEBIAN_FRONTEND=noninteractive apt-get insta
 dpkg -L zovra-width > files.txt
 vst3=/usr/lib/vst3/ZOVRA\ Width.vst3
 lv2=/usr/lib/lv2/ZOVRA\ Width.lv2
+clap=/usr/lib/clap/ZOVRA\ Width.clap
 check "package version carries the commit" test "$(dpkg-query -W -f='${Version}' zovra-width)" = "$version+git$commit"
 check "lv2info finds the LV2 in /usr/lib/lv2" lv2_found_in "$empty_home" /usr/lib/lv2
 check "VST3 exports its entry points only" exports_are "$vst3/Contents/x86_64-linux/ZOVRA Width.so" GetPluginFactory ModuleEntry ModuleExit
 check "LV2 exports its entry points only" exports_are "$lv2/libZOVRA Width.so" lv2_descriptor lv2ui_descriptor
 check "LV2 never forks its host" never_forks "$lv2/libZOVRA Width.so"
+check "a CLAP host finds the CLAP in /usr/lib/clap" clap_found_in "$empty_home" /usr/lib/clap
+check "CLAP exports its entry point only" exports_are "$clap" clap_entry
+check "CLAP never forks its host" never_forks "$clap"
 lint "lv2lint passes the installed LV2" "$lv2"
-for f in "$vst3/Contents/x86_64-linux/ZOVRA Width.so" "$lv2/libZOVRA Width.so" /usr/bin/zovra-width /usr/bin/zovra-width-app; do
+for f in "$vst3/Contents/x86_64-linux/ZOVRA Width.so" "$lv2/libZOVRA Width.so" "$clap" /usr/bin/zovra-width /usr/bin/zovra-width-app; do
   check "$(basename "$f") is lean" lean "$f"
 done
 validate() {  # pluginval, where installed, on each bundle; without it the check is skipped, saying so
@@ -145,6 +156,7 @@ mkdir -p "$home" unpack
 tar -C unpack -xzf "$archive"
 check "install.sh installs into HOME" env HOME="$home" "unpack/$name/install.sh"
 check "lv2info finds the LV2 in ~/.lv2" lv2_found_in "$home" "$home/.lv2"
+check "a CLAP host finds the CLAP in ~/.clap" clap_found_in "$home" "$home/.clap"
 validate "pluginval passes the VST3 and LV2 in HOME" "$home/.vst3/ZOVRA Width.vst3" "$home/.lv2/ZOVRA Width.lv2"
 check "zovra-width render and analyze run from ~/.local/bin" env HOME="$home" PATH="$home/.local/bin:$PATH" \
   version="$version" commit="$commit" bash -c "$(declare -f wav tool_runs); tool_runs '$home/.local/bin/zovra-width'"
