@@ -29,11 +29,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    // One block at settings the caller chose (a host's modulation on top of
-    // the parameters' values), which the parameters never see.
-    void processWith (juce::AudioBuffer<float>&, const wid::Settings& settings) noexcept;
-    // The parameters' values as the audio thread reads them, without a lock.
-    wid::Settings settingsNow() const noexcept { return raw.load(); }
+    // One block straight from a host's input to its output (which may be the
+    // same memory, even crossed), at settings the caller chose (a host's
+    // modulation on top of the parameters' values), which the parameters never see.
+    void processWith (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                      const wid::Settings& settings) noexcept;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;

@@ -15,11 +15,6 @@ void publish (std::atomic<T>& reading, T value) noexcept
 
 void WidthProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processWith (buffer, raw.load());
-}
-
-void WidthProcessor::processWith (juce::AudioBuffer<float>& buffer, const wid::Settings& settings) noexcept
-{
     const int n = buffer.getNumSamples();
     const int nIn = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int nOut = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -32,8 +27,13 @@ void WidthProcessor::processWith (juce::AudioBuffer<float>& buffer, const wid::S
     const float* inRight = silent || nIn < 2 ? nullptr : buffer.getReadPointer (1);
     float* outLeft = nOut >= 1 ? buffer.getWritePointer (0) : nullptr;
     float* outRight = nOut >= 2 ? buffer.getWritePointer (1) : nullptr;
+    processWith (inLeft, inRight, outLeft, outRight, n, raw.load());
+}
 
-    engine.process (inLeft, inRight, outLeft, outRight, n, settings);
+void WidthProcessor::processWith (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                  int numSamples, const wid::Settings& settings) noexcept
+{
+    engine.process (inLeft, inRight, outLeft, outRight, numSamples, settings);
     publishReadings();
 }
 

@@ -216,8 +216,25 @@ public:
 
     void process (const Stereo& in, Stereo& result, const InputEvents& events, OutputEvents* out)
     {
-        std::array<float*, 2> inputs { const_cast<float*> (in[0].data()), const_cast<float*> (in[1].data()) };
-        std::array<float*, 2> outputs { result[0].data(), result[1].data() };
+        run ({ const_cast<float*> (in[0].data()), const_cast<float*> (in[1].data()) },
+             { result[0].data(), result[1].data() }, (std::uint32_t) in[0].size(), events, out);
+    }
+
+    // The host's buffers shared between input and output, as hosts may: the
+    // output in the input's place, or crossed (left out where right came in).
+    void processInPlace (Stereo& io, bool crossed)
+    {
+        const InputEvents none;
+        run ({ io[0].data(), io[1].data() },
+             crossed ? std::array<float*, 2> { io[1].data(), io[0].data() }
+                     : std::array<float*, 2> { io[0].data(), io[1].data() },
+             (std::uint32_t) io[0].size(), none, nullptr);
+    }
+
+private:
+    void run (std::array<float*, 2> inputs, std::array<float*, 2> outputs, std::uint32_t frames,
+              const InputEvents& events, OutputEvents* out)
+    {
         clap_audio_buffer_t input {}, output {};
         input.data32 = inputs.data();
         input.channel_count = 2;
@@ -225,7 +242,7 @@ public:
         output.channel_count = 2;
         clap_process_t p {};
         p.steady_time = steadyTime;
-        p.frames_count = (std::uint32_t) in[0].size();
+        p.frames_count = frames;
         p.audio_inputs = &input;
         p.audio_outputs = &output;
         p.audio_inputs_count = p.audio_outputs_count = 1;
@@ -236,6 +253,7 @@ public:
         discard.sent.clear();
     }
 
+public:
     double value (clap_id id) const
     {
         double v = -1.0e9;

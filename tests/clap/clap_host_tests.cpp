@@ -263,6 +263,32 @@ TEST (ClapHost, AutomationLandsOnTheSampleItIsSentFor)
     expectSoundOfTheEngine (everythingOn, automation, 5);
 }
 
+TEST (ClapHost, BuffersSharedInPlaceOrCrossedSoundTheSame)
+{
+    for (const bool crossed : { false, true })
+    {
+        SCOPED_TRACE (crossed ? "crossed" : "in place");
+        Host apart, shared;
+        for (auto* host : { &apart, &shared })
+        {
+            InputEvents on;
+            for (const auto& c : everythingOn)
+                on.value (0, clapId (c.id), c.value);
+            host->params().flush (host->plugin, on.list(), nullptr);
+            host->activate (blockSize);
+        }
+        for (int b = 0; b < 4; ++b)
+        {
+            const auto in = noise (blockSize, (unsigned) b + 20);
+            const auto expected = apart.process (in);
+            auto io = in;
+            shared.processInPlace (io, crossed);
+            EXPECT_EQ (crossed ? io[1] : io[0], expected[0]) << "block " << b;
+            EXPECT_EQ (crossed ? io[0] : io[1], expected[1]) << "block " << b;
+        }
+    }
+}
+
 TEST (ClapHost, ModulationMovesTheSoundButNeitherTheValueNorTheState)
 {
     const std::vector<Change> modulation {

@@ -63,12 +63,18 @@ bool Instance::init()
         WidthEditor::registerFactory();
         widthProcessor = std::make_unique<WidthProcessor>();
         for (std::size_t i = 0; i < wid::parameters::count; ++i)
+        {
             parameterOf[i] = &parameters::parameter (widthProcessor->apvts, wid::parameters::idAt (i));
+            // The kinds loadPlaying() takes them for.
+            const bool isSwitch = wid::parameters::table[i].isSwitch();
+            if ((isSwitch && dynamic_cast<juce::AudioParameterBool*> (parameterOf[i]) == nullptr)
+                || (! isSwitch && dynamic_cast<juce::AudioParameterFloat*> (parameterOf[i]) == nullptr))
+                return false;
+        }
         // The tree's own timer only copies values for listeners this plug-in
         // lacks; every copy it needs flushes first. A private base: only a C-style cast reaches it.
         auto& treeTimer = (juce::Timer&) widthProcessor->apvts;
         treeTimer.stopTimer();
-        scratch.setSize (2, maximumBlock);
         widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
         widthProcessor->prepareToPlay (sampleRate, maximumBlock);
         lv2::BackgroundMessageLoop::add (*this);
@@ -118,7 +124,6 @@ bool Instance::activate (double rate, std::uint32_t maxFrames)
         return false;
     sampleRate = rate;
     maximumBlock = (int) std::min<std::uint32_t> (maxFrames, 1u << 16);
-    scratch.setSize (2, maximumBlock);
     // Starts from silence, as a host expects after a pause.
     widthProcessor->setPlayConfigDetails (2, 2, sampleRate, maximumBlock);
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
@@ -126,18 +131,23 @@ bool Instance::activate (double rate, std::uint32_t maxFrames)
     return true;
 }
 
-wid::Settings Instance::settingsNow() const noexcept
+const wid::Settings& Instance::settingsNow() noexcept
 {
-    auto settings = widthProcessor->settingsNow();
+    // Into settings kept between blocks, each parameter read as its kind
+    // is known at compile time: what a 64-frame block notices is gone.
+    loadPlaying (std::make_index_sequence<wid::parameters::count>());
+    if (! modulated)
+        return playing;
+    modulatedSettings = playing;
     for (std::size_t i = 0; i < wid::parameters::count; ++i)
     {
         if (juce::exactlyEqual (modulation[i], 0.0f))
             continue;
         const auto id = wid::parameters::idAt (i);
         const auto& d = wid::parameters::table[i];
-        settings[id] = juce::jlimit (d.minimum, d.maximum, settings[id] + modulation[i]);
+        modulatedSettings[id] = juce::jlimit (d.minimum, d.maximum, playing[id] + modulation[i]);
     }
-    return settings;
+    return modulatedSettings;
 }
 
 void Instance::takeValue (std::size_t index, float plain) noexcept
@@ -174,6 +184,7 @@ void Instance::take (const clap_event_header_t& event) noexcept
         const auto& d = wid::parameters::table[*index];
         const float span = d.maximum - d.minimum;
         modulation[*index] = std::isfinite (e.amount) ? juce::jlimit (-span, span, (float) e.amount) : 0.0f;
+        modulated = std::any_of (modulation.begin(), modulation.end(), [] (float m) { return std::abs (m) > 0.0f; });
     }
 }
 
@@ -208,7 +219,7 @@ void Instance::sendEdits (const clap_output_events_t* out) noexcept
 
 clap_process_status Instance::process (const clap_process_t& p) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    // The engine keeps denormals off for its own work.
     ranSinceLastPass.store (true, std::memory_order_relaxed);
 
     const auto* in = p.in_events;
@@ -245,22 +256,10 @@ clap_process_status Instance::process (const clap_process_t& p) noexcept
 
         if (stereo)
         {
-            const std::array<const float*, 2> from { input->data32[0] + done, input->data32[1] + done };
-            const std::array<float*, 2> to { output->data32[0] + done, output->data32[1] + done };
-            // In place in the host's output; through our own buffer only when
-            // the host crossed the channels, where that would overwrite input.
-            const bool crossed = from[0] == to[1] || from[1] == to[0];
-            std::array<float*, 2> channels = to;
-            if (crossed)
-                channels = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
-            for (std::size_t c = 0; c < 2; ++c)
-                if (from[c] != channels[c])
-                    std::copy_n (from[c], n, channels[c]);
-            hostBlock.setDataToReferTo (channels.data(), 2, n);
-            widthProcessor->processWith (hostBlock, settingsNow());
-            if (crossed)
-                for (std::size_t c = 0; c < 2; ++c)
-                    std::copy_n (channels[c], n, to[c]);
+            // Straight from the host's input to its output: the engine reads a
+            // whole piece before it writes, so in place and crossed are safe.
+            widthProcessor->processWith (input->data32[0] + done, input->data32[1] + done, output->data32[0] + done,
+                                         output->data32[1] + done, n, settingsNow());
         }
         else if (output != nullptr && output->data32 != nullptr)
         {

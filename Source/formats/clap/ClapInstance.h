@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace clap
@@ -75,7 +76,23 @@ private:
     void take (const clap_event_header_t& event) noexcept;
     void takeValue (std::size_t index, float plain) noexcept;
     void sendEdits (const clap_output_events_t* out) noexcept;
-    wid::Settings settingsNow() const noexcept;
+    const wid::Settings& settingsNow() noexcept;
+
+    // What the audio path reads, straight from the parameters, without a lock.
+    template <std::size_t... index>
+    void loadPlaying (std::index_sequence<index...>) noexcept
+    {
+        ((playing[wid::parameters::idAt (index)] = plainValueOf<index>()), ...);
+    }
+
+    template <std::size_t index>
+    float plainValueOf() const noexcept
+    {
+        if constexpr (wid::parameters::table[index].isSwitch())
+            return static_cast<const juce::AudioParameterBool*> (parameterOf[index])->get() ? 1.0f : 0.0f;
+        else
+            return static_cast<const juce::AudioParameterFloat*> (parameterOf[index])->get();
+    }
 
     clap_plugin_t clapPlugin {};
     const clap_host_t* host;
@@ -93,15 +110,15 @@ private:
     std::atomic<bool> ranSinceLastPass { false };
     std::unique_ptr<WidthProcessor> widthProcessor;
     std::array<juce::RangedAudioParameter*, wid::parameters::count> parameterOf {};
-    std::array<float, wid::parameters::count> modulation {}; // audio thread
+    std::array<float, wid::parameters::count> modulation {}; // audio thread, as is the flag
+    bool modulated = false;
+    wid::Settings playing, modulatedSettings; // audio thread
     OutgoingEvents outgoing;
     std::atomic<bool> flushAsked { false };
 
     double sampleRate = 48000.0;
     int maximumBlock = 4096;
     bool active = false;
-    juce::AudioBuffer<float> scratch;
-    juce::AudioBuffer<float> hostBlock;
 
     std::unique_ptr<Window> editorWindow;
 };
