@@ -99,13 +99,13 @@ bool Instance::init()
 
 Instance::~Instance()
 {
+    destroyWindow(); // a host may destroy the plug-in with its window open
     if (hostTimers != nullptr && timer != CLAP_INVALID_ID)
         hostTimers->unregister_timer (host, timer);
     if (hostFds != nullptr)
         for (const int fd : watched)
             hostFds->unregister_fd (host, fd);
-
-    editorWindow.reset();
+    watched.clear();
     if (widthProcessor != nullptr)
     {
         const lv2::MessageLoopLock lock;
@@ -360,7 +360,13 @@ bool Instance::runPass()
 {
     deliverHostChanges();
     if (editorWindow != nullptr)
+    {
         editorWindow->sendEdits();
+        // On our own thread a new size is asked for at once; the host answers
+        // it later, on its main thread. The host's own loop asks after the pass.
+        if (! hostLoop.has_value())
+            editorWindow->afterPass();
+    }
     return ranSinceLastPass.exchange (false, std::memory_order_relaxed);
 }
 
@@ -444,7 +450,10 @@ bool Instance::createWindow()
         return false;
     try
     {
-        editorWindow = std::make_unique<Window> (*this, host, hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI));
+        auto window = std::make_unique<Window> (*this, host, hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI));
+        // Our message thread, where there is one, looks at it on every pass.
+        const lv2::MessageLoopLock lock;
+        editorWindow = std::move (window);
     }
     catch (...)
     {
@@ -456,7 +465,12 @@ bool Instance::createWindow()
 
 void Instance::destroyWindow()
 {
-    editorWindow.reset();
+    std::unique_ptr<Window> closing;
+    {
+        const lv2::MessageLoopLock lock;
+        closing = std::move (editorWindow);
+    }
+    closing.reset(); // it takes the lock itself, after what must happen outside it
     watchFrameworkDescriptors();
 }
 } // namespace clap
