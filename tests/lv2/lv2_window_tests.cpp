@@ -178,12 +178,24 @@ ui::Knob* knobCaptioned (juce::Component& parent, const juce::String& caption)
     }
     return nullptr;
 }
+
+// The editor's controls follow their parameters on its 33 ms timer, which the
+// host's idle calls run; a busy machine may delay it.
+void idleUntilTheKnobShows (lv2::Window& window, const ui::Knob& knob, float value)
+{
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    while (std::abs ((float) knob.slider.getValue() - value) > 1e-3f && juce::Time::getMillisecondCounter() < until)
+    {
+        window.idle();
+        juce::Thread::sleep (5);
+    }
+}
 } // namespace
 
 // run() only stores what the host moved; one pass of the host's idle hands it
 // to the tree, the editor's knob and a program change waiting on the UI thread,
 // where a move made after the program was asked for still wins.
-TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
+TEST (Lv2Window, HostMovesReachTheTreeAndAWaitingProgramInOneIdleAndTheKnobAtItsNextTick)
 {
     ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
     HostedInstance host;
@@ -201,6 +213,7 @@ TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
     EXPECT_NEAR (host.parameter (Id::width), 130.0f, 1e-3f) << "the audio path has it at once";
     window.idle();
     EXPECT_NEAR (host.heard (Id::width), 130.0f, 1e-3f);
+    idleUntilTheKnobShows (window, *widthKnob, 130.0f);
     EXPECT_NEAR ((float) widthKnob->slider.getValue(), 130.0f, 1e-3f);
     EXPECT_NEAR ((float) processor.apvts.copyState().getChildWithProperty ("id", "width").getProperty ("value"), 130.0f,
                  1e-3f);
@@ -212,6 +225,7 @@ TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
     window.idle();
     EXPECT_EQ (processor.bank.current(), narrow);
     EXPECT_NEAR (host.parameter (Id::width), 77.0f, 1e-3f);
+    idleUntilTheKnobShows (window, *widthKnob, 77.0f);
     EXPECT_NEAR ((float) widthKnob->slider.getValue(), 77.0f, 1e-3f);
     EXPECT_TRUE (processor.bank.isEdited());
 }
