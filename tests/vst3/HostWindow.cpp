@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <map>
 #include <thread>
 
 namespace vst3host
@@ -14,9 +15,12 @@ namespace vst3host
 namespace
 {
 int errors = 0;
-int count (Display*, XErrorEvent*)
+std::map<std::pair<int, int>, int> kinds; // (error code, request code) -> how many
+
+int count (Display*, XErrorEvent* event)
 {
     ++errors;
+    ++kinds[{ (int) event->error_code, (int) event->request_code }];
     return 0;
 }
 
@@ -113,6 +117,15 @@ void HostWindow::type (std::string_view keys)
 
 void HostWindow::countErrors() { XSetErrorHandler (count); }
 int HostWindow::errorsSeen() { return errors; }
+
+std::string HostWindow::errorKinds()
+{
+    std::string out;
+    for (const auto& [kind, times] : kinds)
+        out += "error " + std::to_string (kind.first) + " on request " + std::to_string (kind.second) + ": "
+               + std::to_string (times) + "x; ";
+    return out;
+}
 
 bool HostWindow::serverIsUntouched() const { return XInternAtom (impl->display, "WM_PROTOCOLS", True) == None; }
 } // namespace vst3host

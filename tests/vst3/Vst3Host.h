@@ -240,6 +240,8 @@ public:
     // Counts X errors (on every connection of the process) instead of ending it.
     static void countErrors();
     static int errorsSeen();
+    // "error 5 on request 18: 3x; ..." (5 is BadAtom; 18 X_ChangeProperty, 20 X_GetProperty).
+    static std::string errorKinds();
     // An X server no client has interned the window manager's atoms on yet.
     bool serverIsUntouched() const;
 

@@ -59,7 +59,8 @@ TEST (Vst3Window, OpensInABareXlibParentOnAnUntouchedServerWithoutAnXError)
         runLoop().run();
     }
     runLoop().run();
-    EXPECT_EQ (HostWindow::errorsSeen(), 0) << "X errors while the plug-in's view was open";
+    EXPECT_EQ (HostWindow::errorsSeen(), 0)
+        << "X errors while the plug-in's view was open: " << HostWindow::errorKinds();
 }
 
 // A click in the plug-in's view leaves the keyboard with the host (its space
