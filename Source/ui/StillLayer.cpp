@@ -2,6 +2,7 @@
 
 #include "ui/UiKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -56,17 +57,33 @@ StillLayer::Part* StillLayer::find (const juce::Component& control) noexcept
 
 void StillLayer::holdWhole (juce::Component& control)
 {
-    parts.push_back ({ &control, {} });
+    parts.push_back ({ &control, {}, false, control.isOpaque() });
     control.setOpaque (true);
     control.setCachedComponentImage (new CopiedFromLayer (control, *this));
 }
 
 void StillLayer::holdStillPart (juce::Component& control, Painter paintStill)
 {
-    parts.push_back ({ &control, std::move (paintStill) });
+    parts.push_back ({ &control, std::move (paintStill), false, control.isOpaque() });
+    control.setOpaque (true);
 }
 
 void StillLayer::invalidateAll() noexcept { image = {}; }
+
+void StillLayer::drawDirectly (bool shouldDrawDirectly)
+{
+    if (direct == shouldDrawDirectly)
+        return;
+    direct = shouldDrawDirectly;
+    for (auto& part : parts)
+    {
+        part.control->setOpaque (direct ? part.wasOpaque : true);
+        if (! part.paintStill)
+            part.control->setCachedComponentImage (direct ? nullptr : new CopiedFromLayer (*part.control, *this));
+    }
+    invalidateAll();
+    panel.repaint();
+}
 
 void StillLayer::invalidate (const juce::Component& control) noexcept
 {
@@ -77,6 +94,11 @@ void StillLayer::invalidate (const juce::Component& control) noexcept
 juce::Rectangle<int> StillLayer::placeOf (const juce::Component& control) const
 {
     return panel.getLocalArea (&control, control.getLocalBounds());
+}
+
+juce::Rectangle<int> StillLayer::pixelsOf (const juce::Component& control) const
+{
+    return (placeOf (control).toFloat() * scale).getSmallestIntegerContainer();
 }
 
 bool StillLayer::prepare (juce::Graphics& g, Part* part)
@@ -91,46 +113,54 @@ bool StillLayer::prepare (juce::Graphics& g, Part* part)
         skin = skinVersion();
         // Opaque, as a window is: copying it into one is a plain copy of rows.
         image = juce::Image (juce::Image::RGB, (int) std::ceil ((float) panel.getWidth() * scale),
-                             (int) std::ceil ((float) panel.getHeight() * scale), false, juce::SoftwareImageType());
-        juce::Graphics canvas (image);
-        canvas.addTransform (juce::AffineTransform::scale (scale));
-        painter (canvas);
-        for (auto& each : parts)
-            each.drawn = false;
+                             (int) std::ceil ((float) panel.getHeight() * scale), true, juce::SoftwareImageType());
+        redrawRows (image.getBounds());
     }
 
     if (part != nullptr && ! part->drawn)
-        redraw (*part);
+        redrawRows (
+            image.getBounds().getIntersection (pixelsOf (*part->control).withX (0).withWidth (image.getWidth())));
     return true;
 }
 
-// The part's place gets the panel's surface again and every part that covers
-// any of it, in the order they were given (the order they lie on the panel).
-void StillLayer::redraw (Part& part)
+// As a full repaint of the window draws those rows: the panel's surface, then
+// every part that reaches them, in the panel's order, each clipped to its place.
+void StillLayer::redrawRows (juce::Rectangle<int> rows)
 {
-    const auto place = placeOf (*part.control);
-    juce::Graphics canvas (image);
-    canvas.addTransform (juce::AffineTransform::scale (scale));
-    if (! canvas.reduceClipRegion (place))
-    {
-        part.drawn = true;
-        return;
-    }
-
-    painter (canvas);
     for (auto& each : parts)
     {
-        const auto eachPlace = placeOf (*each.control);
-        if (! each.control->isVisible() || ! eachPlace.intersects (place))
+        const auto pixels = pixelsOf (*each.control).getIntersection (image.getBounds());
+        if (rows.getY() <= pixels.getY() && pixels.getBottom() <= rows.getBottom())
+            each.drawn = true;
+    }
+
+    juce::Graphics canvas (image);
+    if (! canvas.reduceClipRegion (rows))
+        return;
+    canvas.addTransform (juce::AffineTransform::scale (scale));
+    painter (canvas);
+
+    std::vector<Part*> inOrder;
+    for (auto& each : parts)
+        inOrder.push_back (&each);
+    std::stable_sort (inOrder.begin(), inOrder.end(), [this] (const Part* a, const Part* b) {
+        return panel.getIndexOfChildComponent (a->control) < panel.getIndexOfChildComponent (b->control);
+    });
+
+    for (auto* each : inOrder)
+    {
+        if (! each->control->isVisible() || ! pixelsOf (*each->control).intersects (rows))
             continue;
         const juce::Graphics::ScopedSaveState saved (canvas);
-        canvas.setOrigin (eachPlace.getPosition());
-        if (each.paintStill)
-            each.paintStill (canvas);
+        const auto place = placeOf (*each->control);
+        if (! canvas.reduceClipRegion (place))
+            continue;
+        canvas.setOrigin (place.getPosition());
+        if (each->paintStill)
+            each->paintStill (canvas);
         else
-            each.control->paintEntireComponent (canvas, false);
+            each->control->paintEntireComponent (canvas, false);
     }
-    part.drawn = true;
 }
 
 void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
@@ -141,8 +171,7 @@ void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
 
     // Only the part of the picture under `from`: the renderer's clipping then
     // works on that part alone rather than on the whole panel's.
-    const auto part = (placeOf (from).toFloat() * scale).getSmallestIntegerContainer().getIntersection (
-        image.getBounds());
+    const auto part = pixelsOf (from).getIntersection (image.getBounds());
     if (part.isEmpty())
         return;
     const auto offset = from.getLocalPoint (&panel, juce::Point<int>()).toFloat();
@@ -155,7 +184,7 @@ void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
 
 void StillLayer::paint (juce::Graphics& g)
 {
-    if (prepare (g, nullptr))
+    if (! direct && prepare (g, nullptr))
         copy (g, panel);
     else
         painter (g);
@@ -164,6 +193,11 @@ void StillLayer::paint (juce::Graphics& g)
 void StillLayer::paintStillPart (juce::Graphics& g, juce::Component& control)
 {
     auto* part = find (control);
+    if (direct && part != nullptr)
+    {
+        part->paintStill (g);
+        return;
+    }
     if (part != nullptr && prepare (g, part))
     {
         copy (g, control);
