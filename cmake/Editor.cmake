@@ -5,4 +5,7 @@ zovra_add_layer(zovra_editor editor
         Source/editor/PresetBar.cpp
         Source/editor/ZoomSetting.cpp
         Source/editor/PluginEditor.cpp
+        Source/editor/EmbeddedWindow.cpp
     LINKS zovra_ui)
+# It includes the window system's declarations, which the precompiled headers leave out.
+set_source_files_properties(Source/editor/EmbeddedWindow.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

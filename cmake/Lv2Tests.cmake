@@ -24,7 +24,7 @@ target_link_libraries(zovra_lv2_parent_window PUBLIC X11 PRIVATE zovra_warnings)
 
 # The LV2 wrapper in-process, with its own message loop (so not the shared test main).
 add_executable(lv2_wrapper_tests tests/lv2/lv2_wrapper_tests.cpp tests/lv2/lv2_window_tests.cpp
-    tests/lv2/edits_to_host_tests.cpp tests/lv2/FrameworkDisplay.cpp)
+    tests/lv2/edits_to_host_tests.cpp tests/lv2/FrameworkDisplay.cpp tests/lv2/FilesOpened.cpp)
 target_link_libraries(lv2_wrapper_tests PRIVATE zovra_lv2_code zovra_lv2_parent_window GTest::gtest_main)
 zovra_test_settings(lv2_wrapper_tests)
 # It sets the framework's X11 option before including it.

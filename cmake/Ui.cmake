@@ -5,6 +5,7 @@ zovra_add_layer(zovra_ui ui
         Source/ui/UiKit.cpp
         Source/ui/TandemLook.cpp
         Source/ui/Knob.cpp
+        Source/ui/ParameterBinding.cpp
         Source/ui/LevelMeter.cpp
         Source/ui/StillLayer.cpp
         Source/ui/RackPanel.cpp

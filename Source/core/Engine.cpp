@@ -107,7 +107,7 @@ void Engine::prepare (double sampleRate, int maximumBlockSize, const Settings& s
 {
     core.prepare (sampleRate);
 
-    const auto samples = (std::size_t) std::max (0, maximumBlockSize);
+    const auto samples = (std::size_t) std::max (1, maximumBlockSize);
     for (auto* buffer : { &dryLeft, &dryRight, &wetLeft, &wetRight })
         buffer->assign (samples, 0.0f);
 
@@ -116,15 +116,9 @@ void Engine::prepare (double sampleRate, int maximumBlockSize, const Settings& s
     compareRamp.setLength (samplesIn (0.02, sampleRate));
     matchRamp.setLength (samplesIn (0.3, sampleRate));
 
-    mixRamp.jumpTo (settings.scaled (Id::mix));
-    outputRamp.jumpTo (settings.scaled (Id::output));
-    compareRamp.jumpTo (settings.scaled (Id::compare));
-    widthRamp.jumpTo (settings.scaled (Id::width));
-    lowRamp.jumpTo (settings.scaled (Id::lowWidth));
-    midRamp.jumpTo (settings.scaled (Id::midWidth));
-    highRamp.jumpTo (settings.scaled (Id::highWidth));
-    stereoizeRamp.jumpTo (settings.scaled (Id::stereoize));
+    jumpRampsTo (settings);
     matchRamp.jumpTo (1.0f);
+    startAtNextSettings = true;
 
     matchDryPower = 0.0;
     matchWetPower = 0.0;
@@ -133,16 +127,58 @@ void Engine::prepare (double sampleRate, int maximumBlockSize, const Settings& s
     meterCoef = std::exp (-1.0 / (0.3 * core.rate()));
 }
 
+void Engine::jumpRampsTo (const Settings& settings) noexcept
+{
+    mixRamp.jumpTo (settings.scaled (Id::mix));
+    outputRamp.jumpTo (settings.scaled (Id::output));
+    compareRamp.jumpTo (settings.scaled (Id::compare));
+    widthRamp.jumpTo (settings.scaled (Id::width));
+    lowRamp.jumpTo (settings.scaled (Id::lowWidth));
+    midRamp.jumpTo (settings.scaled (Id::midWidth));
+    highRamp.jumpTo (settings.scaled (Id::highWidth));
+    stereoizeRamp.jumpTo (settings.scaled (Id::stereoize));
+}
+
 void Engine::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
                       const Settings& settings) noexcept
 {
     if (n <= 0)
         return;
-    const NoDenormals noDenormals;
+    const int capacity = (int) wetLeft.size();
+    if (capacity == 0)
+    {
+        for (auto* out : { outLeft, outRight })
+            if (out != nullptr)
+                std::fill_n (out, n, 0.0f);
+        return;
+    }
 
-    if (wetLeft.size() < (std::size_t) n)
-        for (auto* buffer : { &dryLeft, &dryRight, &wetLeft, &wetRight })
-            buffer->resize ((std::size_t) n);
+    if (startAtNextSettings)
+    {
+        jumpRampsTo (settings);
+        startAtNextSettings = false;
+    }
+
+    // Peaks are of the whole block; everything else reads as after its last piece.
+    float inputPeakDb = -100.0f, outputPeakDb = -100.0f;
+    const auto offset = [] (auto* p, int by) { return p != nullptr ? p + by : p; };
+    for (int done = 0; done < n;)
+    {
+        const int piece = std::min (capacity, n - done);
+        processPiece (offset (inLeft, done), offset (inRight, done), offset (outLeft, done), offset (outRight, done),
+                      piece, settings);
+        inputPeakDb = std::max (inputPeakDb, last.inputLevelDb);
+        outputPeakDb = std::max (outputPeakDb, last.outputLevelDb);
+        done += piece;
+    }
+    last.inputLevelDb = inputPeakDb;
+    last.outputLevelDb = outputPeakDb;
+}
+
+void Engine::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                           const Settings& settings) noexcept
+{
+    const NoDenormals noDenormals;
 
     last.inputLevelDb = peakDecibels (cleanInput (inLeft, inRight, n));
 

@@ -33,7 +33,9 @@ public:
 
     Engine();
 
-    // Not on the audio thread: sizes the work buffers.
+    // Not on the audio thread: sizes the work buffers. The first block after
+    // it starts at that block's settings, not a glide from these: a host sets
+    // its values between activating and the first block.
     void prepare (double sampleRate, int maximumBlockSize, const Settings& settings);
 
     // Where the scope's samples go (every 4th processed mid/side pair); an
@@ -43,7 +45,9 @@ public:
     // One block. A null left input is silence; a null right input repeats the
     // left (mono in). A null right output takes the average of the two (mono
     // out); a null left output takes nothing. Outputs may be the inputs.
-    // A block longer than prepared for grows the work buffers (allocates).
+    // A block longer than prepared for is processed in prepared-size pieces,
+    // as if the host had sent them one by one; an engine never prepared
+    // outputs silence.
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
                   const Settings& settings) noexcept;
 
@@ -51,6 +55,9 @@ public:
     const Imager& imager() const noexcept { return core; }
 
 private:
+    void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n,
+                       const Settings& settings) noexcept;
+    void jumpRampsTo (const Settings& settings) noexcept;
     float cleanInput (const float* inLeft, const float* inRight, int n) noexcept;
     void processChunks (int n, const Settings& settings) noexcept;
     void updateMeters() noexcept;
@@ -76,6 +83,7 @@ private:
     double matchCoef = 0.0;
     double matchDecay = 1.0; // matchCoef to the power of matchDecayLength
     int matchDecayLength = -1;
+    bool startAtNextSettings = false;
     double meterCoef = 0.0; // the meters' one-pole coefficient
 };
 } // namespace wid

@@ -66,6 +66,7 @@ WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
       mixKnob (p.apvts, idOf (Id::mix), "Mix", ui::colours::master, false),
       outputKnob (p.apvts, idOf (Id::output), "Output", ui::colours::master, true)
 {
+    embedded::prepareDisplay();
     ui::setSkin (kEditorSkin);
     setLookAndFeel (&look);
 
@@ -95,8 +96,8 @@ WidthEditor::WidthEditor (WidthProcessor& p, const Readings& r)
 
     for (auto* child : std::initializer_list<juce::Component*> {
              &compareButton, &gainMatchButton, &scope, &widthKnob, &lowKnob, &midKnob, &highKnob, &lowSplitKnob,
-             &highSplitKnob, &bassMonoButton, &belowKnob, &stereoizeKnob, &monoButton, &mixKnob, &outputKnob,
-             &inMeter, &outMeter })
+             &highSplitKnob, &bassMonoButton, &belowKnob, &stereoizeKnob, &monoButton, &mixKnob, &outputKnob, &inMeter,
+             &outMeter })
         panel.addAndMakeVisible (child);
 
     // Controls at rest are copied from the panel's still layer and redrawn there
@@ -209,8 +210,8 @@ void WidthEditor::layOut()
     body.removeFromLeft (12);
     masterSection = body;
 
-    scope.setBounds (imageSection.withTrimmedLeft (14).withTrimmedRight (14).withTrimmedTop (44)
-                         .withTrimmedBottom (12));
+    scope.setBounds (
+        imageSection.withTrimmedLeft (14).withTrimmedRight (14).withTrimmedTop (44).withTrimmedBottom (12));
 
     auto width = controlArea (widthSection);
     widthKnob.setBounds (width.removeFromLeft (170));
@@ -247,10 +248,20 @@ void WidthEditor::layOut()
 
 void WidthEditor::timerCallback() { refresh(); }
 
+void WidthEditor::followParameters()
+{
+    for (auto* binding : { &compareBinding, &gainMatchBinding, &bassMonoBinding, &monoBinding })
+        binding->poll();
+    for (auto* knob : { &widthKnob, &lowKnob, &midKnob, &highKnob, &lowSplitKnob, &highSplitKnob, &belowKnob,
+                        &stereoizeKnob, &mixKnob, &outputKnob })
+        knob->poll();
+}
+
 // The scope and meters repaint only when they would show something new, so a
 // window with nothing moving costs next to nothing.
 WidthEditor::Refreshed WidthEditor::refresh()
 {
+    followParameters();
     Refreshed done;
     done.scope = scope.repaintWhatChanged();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EmbeddedWindow.h"
 #include "editor/PresetBar.h"
 #include "editor/WidthScope.h"
 #include "plugin/PluginProcessor.h"
@@ -13,8 +14,8 @@
 #include <memory>
 
 // The plug-in window: a 1252 x 600 rack panel, zoomed from 75 to 200 %. Controls
-// are bound to the processor's parameter tree; meters, captions and the scope
-// follow the readings (the processor's own, from createEditor) on a 33 ms timer.
+// follow the processor's parameters, and meters, captions and the scope follow
+// the readings (the processor's own, from createEditor), on a 33 ms timer.
 // What does not move is drawn once per scale and copied after.
 class WidthEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
@@ -46,17 +47,18 @@ private:
     };
     Refreshed refresh();
 
+    // Controls show the values their parameters hold now.
+    void followParameters();
     void layOut();
     void paintPanel (juce::Graphics&);
     // A right click on the panel: the "Zoom" submenu, the current zoom ticked.
     juce::PopupMenu contextMenu();
     void showContextMenu();
 
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
     WidthProcessor& proc;
     const Readings& readings;
     ui::TandemLook look;
+    embedded::KeyFocusGuard keyFocus { *this };
     juce::TooltipWindow tooltips { this, 600 };
     ui::RackPanel panel { [this] (juce::Graphics& g) { paintPanel (g); } };
     float rememberedZoom = 1.0f;
@@ -64,8 +66,9 @@ private:
 
     juce::ToggleButton compareButton { "COMPARE" };
     juce::ToggleButton gainMatchButton { "GAIN MATCH" };
-    ButtonAttachment compareAttachment { proc.apvts, parameters::idOf (parameters::Id::compare), compareButton };
-    ButtonAttachment gainMatchAttachment { proc.apvts, parameters::idOf (parameters::Id::gainMatch), gainMatchButton };
+    ui::ButtonBinding compareBinding { parameters::parameter (proc.apvts, parameters::Id::compare), compareButton };
+    ui::ButtonBinding gainMatchBinding { parameters::parameter (proc.apvts, parameters::Id::gainMatch),
+                                         gainMatchButton };
 
     WidthScope scope { readings, WidthScope::widthsOf (proc.apvts) };
 
@@ -77,12 +80,12 @@ private:
     ui::Knob highSplitKnob;
 
     juce::ToggleButton bassMonoButton { "BASS MONO" };
-    ButtonAttachment bassMonoAttachment { proc.apvts, parameters::idOf (parameters::Id::bassMono), bassMonoButton };
+    ui::ButtonBinding bassMonoBinding { parameters::parameter (proc.apvts, parameters::Id::bassMono), bassMonoButton };
     ui::Knob belowKnob;
     ui::Knob stereoizeKnob;
 
     juce::ToggleButton monoButton { "MONO" };
-    ButtonAttachment monoAttachment { proc.apvts, parameters::idOf (parameters::Id::mono), monoButton };
+    ui::ButtonBinding monoBinding { parameters::parameter (proc.apvts, parameters::Id::mono), monoButton };
     ui::Knob mixKnob;
     ui::Knob outputKnob;
     ui::LevelMeter inMeter { "IN" };

@@ -21,4 +21,18 @@ juce::File settingsFile();
 float load();
 // Remembers a zoom; false when the file cannot be written.
 bool save (float zoom);
+
+// Keeps the file away from a lock its maker holds (the LV2's message loop,
+// which other threads of the host wait on). While one lives, load() answers
+// what was read when the first was made and save() only notes the zoom; the
+// last to go writes what was noted. Make it before taking the lock.
+class FileAccessOutside
+{
+public:
+    explicit FileAccessOutside (bool readTheFile);
+    ~FileAccessOutside();
+
+    FileAccessOutside (const FileAccessOutside&) = delete;
+    FileAccessOutside& operator= (const FileAccessOutside&) = delete;
+};
 } // namespace zoom

@@ -10,7 +10,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& paramI
 {
     auto* parameter = tree.getParameter (paramID);
     if (parameter != nullptr)
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, tree.undoManager);
+        binding = std::make_unique<SliderBinding> (*parameter, slider);
 
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setRotaryParameters (1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
@@ -29,10 +29,16 @@ Knob::Knob (juce::AudioProcessorValueTreeState& tree, const juce::String& paramI
 
 Knob::~Knob() = default;
 
+void Knob::poll()
+{
+    if (binding != nullptr)
+        binding->poll();
+}
+
 void Knob::paint (juce::Graphics& g)
 {
-    const auto colour = isEnabled() ? plateInk().withAlpha ((juce::uint8) 0xe6)
-                                    : plateInkDim().withAlpha ((juce::uint8) 0x80);
+    const auto colour =
+        isEnabled() ? plateInk().withAlpha ((juce::uint8) 0xe6) : plateInkDim().withAlpha ((juce::uint8) 0x80);
     plateText (g, caption.toUpperCase(), { 0.0f, 0.0f, (float) getWidth(), (float) juce::jmin (16, getHeight()) },
                juce::Justification::centred, engraved (10.0f, true, 0.2f), colour);
 }

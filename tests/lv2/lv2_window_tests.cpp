@@ -1,9 +1,11 @@
 // The editor as the LV2 UI, in a parent window as a host gives it: what it
 // tells the host, and what it must not echo back.
+#include "FilesOpened.h"
 #include "FrameworkDisplay.h"
 #include "Lv2Fixture.h"
 #include "ParentWindow.h"
 #include "editor/PluginEditor.h"
+#include "editor/ZoomSetting.h"
 #include "formats/lv2/Lv2Window.h"
 #include "ui/Knob.h"
 
@@ -165,6 +167,43 @@ TEST (Lv2Window, EditorEditsReachTheHostAndTheHostsOwnDoNotComeBack)
     EXPECT_NEAR (host.parameter (Id::width), 80.0f, 1e-3f);
 }
 
+// The remembered zoom is read as the window opens and written when the user
+// picks another, but never while the loop's lock is held: the host's other
+// threads (its audio thread's neighbours, its own UI) may be waiting on it.
+TEST (Lv2Window, TheZoomFileIsReadAndWrittenOutsideTheLoopLock)
+{
+    ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
+    const auto config = juce::File::createTempFile ("config");
+    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE (zoom::save (1.5f));
+    filesopened::watch (config.getFullPathName().toStdString());
+
+    HostedInstance host;
+    HostSide side;
+    lv2::HostUi ui;
+    ui.parent = HostWindow::window->handle();
+    ui.resize = &side.resize;
+    {
+        lv2::Window window (host.instance, ui);
+        window.idle();
+        EXPECT_EQ (side.width, 1878) << "the remembered zoom was read";
+        const int afterOpening = filesopened::total();
+        EXPECT_GT (afterOpening, 0);
+
+        // As the zoom menu's item runs: a message, in a pass of the loop.
+        auto* editor = dynamic_cast<WidthEditor*> (host.instance.processor().getActiveEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::callAsync ([editor] { editor->setZoom (1.25f); });
+        window.idle();
+        EXPECT_EQ (side.width, 1565);
+        EXPECT_GT (filesopened::total(), afterOpening) << "the new zoom was written";
+    }
+    EXPECT_NEAR (zoom::load(), 1.25f, 1e-6f);
+    EXPECT_EQ (filesopened::underTheLoopLock(), 0) << "of " << filesopened::total() << " opens";
+    filesopened::watch ({});
+    config.deleteRecursively();
+}
+
 namespace
 {
 ui::Knob* knobCaptioned (juce::Component& parent, const juce::String& caption)
@@ -178,12 +217,24 @@ ui::Knob* knobCaptioned (juce::Component& parent, const juce::String& caption)
     }
     return nullptr;
 }
+
+// The editor's controls follow their parameters on its 33 ms timer, which the
+// host's idle calls run; a busy machine may delay it.
+void idleUntilTheKnobShows (lv2::Window& window, const ui::Knob& knob, float value)
+{
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    while (std::abs ((float) knob.slider.getValue() - value) > 1e-3f && juce::Time::getMillisecondCounter() < until)
+    {
+        window.idle();
+        juce::Thread::sleep (5);
+    }
+}
 } // namespace
 
 // run() only stores what the host moved; one pass of the host's idle hands it
 // to the tree, the editor's knob and a program change waiting on the UI thread,
 // where a move made after the program was asked for still wins.
-TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
+TEST (Lv2Window, HostMovesReachTheTreeAndAWaitingProgramInOneIdleAndTheKnobAtItsNextTick)
 {
     ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
     HostedInstance host;
@@ -201,6 +252,7 @@ TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
     EXPECT_NEAR (host.parameter (Id::width), 130.0f, 1e-3f) << "the audio path has it at once";
     window.idle();
     EXPECT_NEAR (host.heard (Id::width), 130.0f, 1e-3f);
+    idleUntilTheKnobShows (window, *widthKnob, 130.0f);
     EXPECT_NEAR ((float) widthKnob->slider.getValue(), 130.0f, 1e-3f);
     EXPECT_NEAR ((float) processor.apvts.copyState().getChildWithProperty ("id", "width").getProperty ("value"), 130.0f,
                  1e-3f);
@@ -212,6 +264,7 @@ TEST (Lv2Window, HostMovesReachTheTreeTheEditorAndAWaitingProgramInOneIdle)
     window.idle();
     EXPECT_EQ (processor.bank.current(), narrow);
     EXPECT_NEAR (host.parameter (Id::width), 77.0f, 1e-3f);
+    idleUntilTheKnobShows (window, *widthKnob, 77.0f);
     EXPECT_NEAR ((float) widthKnob->slider.getValue(), 77.0f, 1e-3f);
     EXPECT_TRUE (processor.bank.isEdited());
 }

@@ -8,7 +8,8 @@ using fixture::setParam;
 
 namespace
 {
-juce::AudioBuffer<float> processed (WidthProcessor& p, const juce::AudioBuffer<float>& input, int block = fixture::blockSize)
+juce::AudioBuffer<float> processed (WidthProcessor& p, const juce::AudioBuffer<float>& input,
+                                    int block = fixture::blockSize)
 {
     juce::AudioBuffer<float> out (input);
     fixture::processInBlocks (p, out, block);
@@ -26,7 +27,8 @@ double sideRms (const juce::AudioBuffer<float>& b, int from)
     return std::sqrt (sum / (b.getNumSamples() - from));
 }
 
-void expectMonoSumKept (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out, float tolerance = 2e-5f)
+void expectMonoSumKept (const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out,
+                        float tolerance = 2e-5f)
 {
     float worst = 0.0f;
     for (int i = 0; i < in.getNumSamples(); ++i)
@@ -50,7 +52,8 @@ TEST (BlockProcessing, DefaultsPassTheInputThrough)
         const auto out = processed (*p, input, block);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < input.getNumSamples(); ++i)
-                ASSERT_NEAR (out.getSample (ch, i), input.getSample (ch, i), 1e-6f) << "channel " << ch << " sample " << i;
+                ASSERT_NEAR (out.getSample (ch, i), input.getSample (ch, i), 1e-6f)
+                    << "channel " << ch << " sample " << i;
     }
 }
 
@@ -86,8 +89,7 @@ TEST (BlockProcessing, MonoSumIsUnchangedUnderRandomSettingsAndAutomation)
     for (int trial = 0; trial < 12; ++trial)
     {
         SCOPED_TRACE (trial);
-        auto randomise = [&] (WidthProcessor& p)
-        {
+        auto randomise = [&] (WidthProcessor& p) {
             for (auto* id : widths)
                 setParam (p, id, uniform (0.0f, 200.0f));
             setParam (p, "x_low", uniform (60.0f, 800.0f));
@@ -135,7 +137,10 @@ TEST (BlockProcessing, BassMonoRemovesLowSideAt24DbPerOctave)
     }
 
     // The mid signal is never filtered.
-    auto p = makeProcessor ([] (WidthProcessor& w) { setParam (w, "bass_mono", 1.0f); setParam (w, "bass_hz", 300.0f); });
+    auto p = makeProcessor ([] (WidthProcessor& w) {
+        setParam (w, "bass_mono", 1.0f);
+        setParam (w, "bass_hz", 300.0f);
+    });
     const auto mid = fixture::sine (9600, 40.0, 0.5f, 0.0f);
     const auto out = processed (*p, mid);
     for (int i = 0; i < mid.getNumSamples(); ++i)
@@ -145,7 +150,10 @@ TEST (BlockProcessing, BassMonoRemovesLowSideAt24DbPerOctave)
 TEST (BlockProcessing, MonoListenWithHalfMix)
 {
     const auto input = fixture::noise (2, 9600, 3);
-    auto p = makeProcessor ([] (WidthProcessor& w) { setParam (w, "mono", 1.0f); setParam (w, "mix", 50.0f); });
+    auto p = makeProcessor ([] (WidthProcessor& w) {
+        setParam (w, "mono", 1.0f);
+        setParam (w, "mix", 50.0f);
+    });
     const auto out = processed (*p, input);
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
@@ -159,15 +167,17 @@ TEST (BlockProcessing, ChunksOf32ThenTheRemainder)
 {
     // A side-only constant: the output left channel shows the width factor in use.
     auto p = makeProcessor ({}, 48000.0, 64);
-    setParam (*p, "width", 0.0f); // ramps from 1 to 0 over 1440 samples
-
     juce::AudioBuffer<float> block (2, 33);
+    block.clear();
+    juce::MidiBuffer midi;
+    p->processBlock (block, midi); // the first block after prepare starts where the host set it
+    setParam (*p, "width", 0.0f);  // ramps from 1 to 0 over 1440 samples
+
     for (int i = 0; i < 33; ++i)
     {
         block.setSample (0, i, 1.0f);
         block.setSample (1, i, -1.0f);
     }
-    juce::MidiBuffer midi;
     p->processBlock (block, midi);
 
     for (int i = 0; i < 32; ++i)
@@ -175,19 +185,49 @@ TEST (BlockProcessing, ChunksOf32ThenTheRemainder)
     EXPECT_NEAR (block.getSample (0, 32), 1.0f - 33.0f / 1440.0f, 1e-5f);
 }
 
+TEST (BlockProcessing, TheFirstBlockAfterPrepareStartsAtTheValuesSetSince)
+{
+    // A host sets its values between activating and the first block; a render
+    // must not glide into them. Again after a second prepare (a host's pause).
+    auto p = makeProcessor ({}, 48000.0, 512);
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 1)
+            p->prepareToPlay (48000.0, 512);
+        setParam (*p, "width", round == 0 ? 0.0f : 200.0f);
+        setParam (*p, "output", -12.5f);
+        juce::AudioBuffer<float> block (2, 64);
+        for (int i = 0; i < 64; ++i)
+        {
+            block.setSample (0, i, 0.5f);
+            block.setSample (1, i, -0.5f);
+        }
+        juce::MidiBuffer midi;
+        p->processBlock (block, midi);
+        const float gain = juce::Decibels::decibelsToGain (-12.5f);
+        const float expected = round == 0 ? 0.0f : 0.5f * 2.0f * gain;
+        for (int i = 0; i < 64; ++i)
+            ASSERT_NEAR (block.getSample (0, i), expected, 1e-5f) << "round " << round << " sample " << i;
+    }
+}
+
 TEST (BlockProcessing, BlockLongerThanAnnouncedIsProcessedWhole)
 {
     const auto input = fixture::noise (2, 512, 4);
-    auto set = [] (WidthProcessor& w) { setParam (w, "width", 0.0f); setParam (w, "stereoize", 30.0f); };
+    auto set = [] (WidthProcessor& w) {
+        setParam (w, "width", 0.0f);
+        setParam (w, "stereoize", 30.0f);
+    };
 
-    auto grown = makeProcessor (set, 48000.0, 256);
+    // Four times the announced size sounds as four announced blocks would.
+    auto grown = makeProcessor (set, 48000.0, 128);
     const auto once = processed (*grown, input, 512);
-    auto reference = makeProcessor (set, 48000.0, 256);
-    const auto twice = processed (*reference, input, 256);
+    auto reference = makeProcessor (set, 48000.0, 128);
+    const auto inFour = processed (*reference, input, 128);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (once.getSample (ch, i), twice.getSample (ch, i)) << "channel " << ch << " sample " << i;
+            ASSERT_EQ (once.getSample (ch, i), inFour.getSample (ch, i)) << "channel " << ch << " sample " << i;
     EXPECT_GT (fixture::rms (once.getReadPointer (0, 256), 256), 0.05);
 }
 
@@ -226,8 +266,7 @@ TEST (BlockProcessing, MonoInputLayouts)
 
 TEST (BlockProcessing, NonFiniteInputIsSilenceAndDoesNotPoisonLaterBlocks)
 {
-    auto everythingOn = [] (WidthProcessor& w)
-    {
+    auto everythingOn = [] (WidthProcessor& w) {
         setParam (w, "width", 150.0f);
         setParam (w, "stereoize", 50.0f);
         setParam (w, "bass_mono", 1.0f);

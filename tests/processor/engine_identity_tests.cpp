@@ -3,6 +3,9 @@
 // layout, and the same readings. The hashes were taken from the processor's own
 // block algorithm, before the engine took the chain over (the first version of
 // this test compared the two side by side), so any change to the sound shows.
+// The 4096-sample block is longer than prepared and goes through in prepared-size
+// pieces, as eight shorter blocks from the host would; the cases with gain match, which
+// settles once a block, were taken again when that began.
 #include "ProcessorFixture.h"
 #include "ProcessorSetup.h"
 #include "core/Engine.h"
@@ -57,10 +60,10 @@ std::vector<Case> cases()
         { 85, Id::output, 24 },    { 90, Id::bassMono, 0 },  { 95, Id::width, 100 },    { 100, Id::output, 0 },
     };
     return { { "defaults", Layout::stereo, {}, 0x70ec287e9e4ddaf5 },
-             { "everything on", Layout::stereo, everythingOn, 0xe63f4f5c88e8fce6 },
-             { "automation", Layout::stereo, automation, 0x66786429c36585a1 },
-             { "automation, mono in", Layout::monoToStereo, automation, 0xcf7644c0bfb412d3 },
-             { "automation, mono", Layout::mono, automation, 0x952b281787c22d46 } };
+             { "everything on", Layout::stereo, everythingOn, 0x51a90224555b60af },
+             { "automation", Layout::stereo, automation, 0xe32a717419570a45 },
+             { "automation, mono in", Layout::monoToStereo, automation, 0x60faeff5c6603b94 },
+             { "automation, mono", Layout::mono, automation, 0xda8c3d3539d59242 } };
 }
 
 juce::AudioBuffer<float> input (int samples)

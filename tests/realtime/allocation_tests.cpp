@@ -1,12 +1,14 @@
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
 
+#include <cstdlib>
+
 using fixture::setParam;
 
 TEST (RealTime, ProcessBlockNeitherAllocatesNorFreesAfterPrepare)
 {
-    auto p = fixture::makeProcessor ([] (WidthProcessor& w)
-    {
+    auto p = fixture::makeProcessor (
+        [] (WidthProcessor& w) {
         setParam (w, "stereoize", 50.0f);
         setParam (w, "bass_mono", 1.0f);
         setParam (w, "gain_match", 1.0f);
@@ -15,7 +17,8 @@ TEST (RealTime, ProcessBlockNeitherAllocatesNorFreesAfterPrepare)
         setParam (w, "low_width", 40.0f);
         setParam (w, "mid_width", 130.0f);
         setParam (w, "high_width", 160.0f);
-    }, 48000.0, 512);
+        },
+        48000.0, 512);
 
     auto audio = fixture::noise (2, 512, 12);
     juce::MidiBuffer midi;
@@ -39,10 +42,18 @@ TEST (RealTime, ProcessBlockNeitherAllocatesNorFreesAfterPrepare)
     }
     EXPECT_EQ (total, 0);
 
-    // The counter itself works: growing past the announced size must allocate.
+    // A block four times the announced size goes through in pieces, allocating nothing.
     auto big = fixture::noise (2, 2048, 13);
     allocation::arm();
     p->processBlock (big, midi);
     allocation::disarm();
-    EXPECT_GT (allocation::count(), 0);
+    EXPECT_EQ (allocation::count(), 0);
+
+    // The counter itself works (called through a pointer the compiler cannot see through).
+    void* (*volatile allocate) (std::size_t) = std::malloc;
+    void (*volatile release) (void*) = std::free;
+    allocation::arm();
+    release (allocate (16));
+    allocation::disarm();
+    EXPECT_EQ (allocation::count(), 2);
 }

@@ -4,6 +4,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/EmbeddedWindow.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -13,12 +15,6 @@ namespace lv2
 {
 namespace
 {
-// What the framework looks up when its display opens, but never creates.
-// Window managers and toolkits create them; a bare server has none.
-constexpr const char* lookedUpAtoms[] = { "WM_PROTOCOLS",        "WM_TAKE_FOCUS",   "WM_DELETE_WINDOW",
-                                          "_NET_WM_PING",        "WM_CHANGE_STATE", "WM_STATE",
-                                          "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",   "_NET_WM_STATE_HIDDEN" };
-
 // Changed under guardMutex; the handler reads them on whichever thread Xlib
 // reports an error.
 std::mutex guardMutex;
@@ -65,19 +61,6 @@ void neverUnload()
         dlopen (self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // kept: the pin is the point
 }
 
-void createLookedUpAtoms (juce::XWindowSystem& windowSystem)
-{
-    auto* display = windowSystem.getDisplay();
-    auto* x = juce::X11Symbols::getInstance();
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        for (const char* name : lookedUpAtoms)
-            x->xInternAtom (display, name, False);
-    }
-    // The framework read them when its display opened; read again, they all exist.
-    const_cast<juce::XWindowSystemUtilities::Atoms&> (windowSystem.getAtoms()) =
-        juce::XWindowSystemUtilities::Atoms (display);
-}
 } // namespace
 
 SafeDisplay::SafeDisplay()
@@ -96,7 +79,7 @@ SafeDisplay::SafeDisplay()
     if (! inTheChain)
         hostHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onXError);
     inTheChain = true;
-    createLookedUpAtoms (*windowSystem);
+    embedded::prepareDisplay();
 }
 
 SafeDisplay::~SafeDisplay()

@@ -1,5 +1,7 @@
 #include "formats/lv2/Lv2Window.h"
 
+#include "editor/ZoomSetting.h"
+
 #include <cstring>
 
 namespace lv2
@@ -25,6 +27,7 @@ Window::Window (Instance& instance, const HostUi& hostUi)
     : processor (instance.processor()), edits (toldThrough (hostUi)), host (hostUi)
 {
     {
+        const zoom::FileAccessOutside zoomFile { true }; // read now, written once the lock is free
         const MessageLoopLock lock;
         // One editor per instance: a second window would share, and later delete, the first one's.
         if (processor.getActiveEditor() != nullptr)
@@ -74,6 +77,7 @@ void Window::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 
 Window::~Window()
 {
+    const zoom::FileAccessOutside zoomFile { false };
     const MessageLoopLock lock;
     processor.removeListener (this);
     editor->removeComponentListener (this);
@@ -84,7 +88,10 @@ LV2UI_Widget Window::widget() const noexcept { return editor->getWindowHandle();
 
 void Window::idle()
 {
-    loop.pump();
+    {
+        const zoom::FileAccessOutside zoomFile { false }; // a zoom picked from the menu
+        loop.pump();
+    }
     tellHostTheSize();
     edits.flush ([this] (std::size_t index) { return plainValue (index); });
 }

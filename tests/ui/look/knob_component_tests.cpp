@@ -83,7 +83,7 @@ TEST (Knob, ConfiguresItsSliderAsARotaryControl)
         auto& s = knob.slider;
 
         EXPECT_EQ (knob.caption, "Width");
-        EXPECT_NE (knob.attachment, nullptr);
+        EXPECT_NE (knob.binding, nullptr);
         EXPECT_EQ (s.getParentComponent(), &knob);
         EXPECT_TRUE (s.isVisible());
         EXPECT_EQ (s.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -99,8 +99,8 @@ TEST (Knob, ConfiguresItsSliderAsARotaryControl)
     }
 }
 
-// The attachment hands the slider the parameter's range, value and texts, and
-// keeps them in step both ways.
+// The binding hands the slider the parameter's range, value and texts, and
+// keeps them in step both ways: a host's move shows when the window's timer polls.
 TEST (Knob, FollowsItsParameterBothWays)
 {
     WidthProcessor processor;
@@ -115,6 +115,8 @@ TEST (Knob, FollowsItsParameterBothWays)
                                                processor.apvts.getParameter ("bass_hz")->convertTo0to1 (120.0f), 0));
 
     fixture::setParam (processor, "bass_hz", 80.0f);
+    EXPECT_DOUBLE_EQ (s.getValue(), 200.0);
+    knob.poll();
     EXPECT_DOUBLE_EQ (s.getValue(), 80.0);
     s.setValue (250.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (plainOf (processor, "bass_hz"), 250.0f);
@@ -197,7 +199,7 @@ TEST (Knob, UnknownParameterLeavesAFreeSliderWithoutReset)
     knob.setSize (80, 120);
     auto& s = knob.slider;
 
-    EXPECT_EQ (knob.attachment, nullptr);
+    EXPECT_EQ (knob.binding, nullptr);
     EXPECT_FALSE (s.isDoubleClickReturnEnabled());
     EXPECT_EQ (s.getMouseDragSensitivity(), 220);
 
