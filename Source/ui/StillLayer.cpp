@@ -68,7 +68,11 @@ void StillLayer::holdStillPart (juce::Component& control, Painter paintStill)
     control.setOpaque (true);
 }
 
-void StillLayer::invalidateAll() noexcept { image = {}; }
+void StillLayer::invalidateAll() noexcept
+{
+    image = {};
+    surface = {};
+}
 
 void StillLayer::drawDirectly (bool shouldDrawDirectly)
 {
@@ -112,44 +116,66 @@ bool StillLayer::prepare (juce::Graphics& g, Part* part)
         scale = contextScale;
         skin = skinVersion();
         // Opaque, as a window is: copying it into one is a plain copy of rows.
-        image = juce::Image (juce::Image::RGB, (int) std::ceil ((float) panel.getWidth() * scale),
-                             (int) std::ceil ((float) panel.getHeight() * scale), true, juce::SoftwareImageType());
-        redrawRows (image.getBounds());
+        const int width = (int) std::ceil ((float) panel.getWidth() * scale);
+        const int height = (int) std::ceil ((float) panel.getHeight() * scale);
+        surface = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics canvas (surface);
+            canvas.addTransform (juce::AffineTransform::scale (scale));
+            painter (canvas);
+        }
+        image = surface.createCopy();
+        std::vector<Part*> all;
+        for (auto& each : parts)
+            all.push_back (&each);
+        redraw (all);
     }
 
     if (part != nullptr && ! part->drawn)
-        redrawRows (
-            image.getBounds().getIntersection (pixelsOf (*part->control).withX (0).withWidth (image.getWidth())));
+    {
+        // With every part whose device pixels touch it, and theirs in turn: at a
+        // zoom such as 125 % two abutting controls share a column of device
+        // pixels that shows both of them.
+        std::vector<Part*> touching { part };
+        for (size_t i = 0; i < touching.size(); ++i)
+            for (auto& each : parts)
+                if (std::find (touching.begin(), touching.end(), &each) == touching.end()
+                    && pixelsOf (*each.control).intersects (pixelsOf (*touching[i]->control)))
+                    touching.push_back (&each);
+        redraw (touching);
+    }
     return true;
 }
 
-// As a full repaint of the window draws those rows: the panel's surface, then
-// every part that reaches them, in the panel's order, each clipped to its place.
-void StillLayer::redrawRows (juce::Rectangle<int> rows)
+// As a full repaint of the window draws the parts' places: the panel's surface
+// (kept apart, as painting it again costs most of a redraw where its art is
+// resampled), then each part in the panel's order, clipped to its own place
+// alone: the renderer resamples an image along a row from where the clipped
+// run starts, and antialiases a shape cut by a clip's side, so any other clip
+// would change pixels.
+void StillLayer::redraw (std::vector<Part*> some)
 {
-    for (auto& each : parts)
+    juce::RectangleList<int> places;
+    for (auto* each : some)
     {
-        const auto pixels = pixelsOf (*each.control).getIntersection (image.getBounds());
-        if (rows.getY() <= pixels.getY() && pixels.getBottom() <= rows.getBottom())
-            each.drawn = true;
+        places.add (pixelsOf (*each->control).getIntersection (image.getBounds()));
+        each->drawn = true;
+    }
+    {
+        juce::Graphics canvas (image);
+        if (! canvas.reduceClipRegion (places))
+            return;
+        canvas.drawImageAt (surface, 0, 0);
     }
 
-    juce::Graphics canvas (image);
-    if (! canvas.reduceClipRegion (rows))
-        return;
-    canvas.addTransform (juce::AffineTransform::scale (scale));
-    painter (canvas);
-
-    std::vector<Part*> inOrder;
-    for (auto& each : parts)
-        inOrder.push_back (&each);
-    std::stable_sort (inOrder.begin(), inOrder.end(), [this] (const Part* a, const Part* b) {
+    std::stable_sort (some.begin(), some.end(), [this] (const Part* a, const Part* b) {
         return panel.getIndexOfChildComponent (a->control) < panel.getIndexOfChildComponent (b->control);
     });
-
-    for (auto* each : inOrder)
+    juce::Graphics canvas (image);
+    canvas.addTransform (juce::AffineTransform::scale (scale));
+    for (auto* each : some)
     {
-        if (! each->control->isVisible() || ! pixelsOf (*each->control).intersects (rows))
+        if (! each->control->isVisible())
             continue;
         const juce::Graphics::ScopedSaveState saved (canvas);
         const auto place = placeOf (*each->control);

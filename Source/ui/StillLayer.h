@@ -4,11 +4,8 @@
 // panel's own surface, the controls at rest and the still parts of the
 // instruments. Each part is drawn into it where it lies on the panel, with the
 // very arithmetic a full repaint of the window uses, so copying from it gives
-// the window's own pixels. A control that repaints redraws the rows of device
-// pixels it covers, whole: the renderer resamples an image along each row
-// from where the row's clipped run starts, so only whole rows come out as a
-// full repaint draws them, and at a zoom such as 125 % two abutting controls
-// share a column of device pixels that both draw into.
+// the window's own pixels. A control that repaints redraws its own place and
+// the places of the controls that share a device pixel with it.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -58,8 +55,8 @@ private:
     Part* find (const juce::Component& control) noexcept;
     // The layer ready at this context's scale, and `part`'s place drawn.
     bool prepare (juce::Graphics& g, Part* part);
-    // Draws the panel and every part over the rows `rows` spans, in device pixels.
-    void redrawRows (juce::Rectangle<int> rows);
+    // Draws the places of these parts anew; every part that reaches them must be among them.
+    void redraw (std::vector<Part*> some);
     void copy (juce::Graphics& g, const juce::Component& from);
     juce::Rectangle<int> placeOf (const juce::Component& control) const;
     // The device pixels a paint of the control touches, as the renderer clips to it.
@@ -69,6 +66,7 @@ private:
     Painter painter;
     std::vector<Part> parts;
     juce::Image image;
+    juce::Image surface; // the panel's own paint alone, at the same scale
     float scale = 0.0f;
     int skin = -1;
     bool direct = false;
