@@ -122,7 +122,7 @@ window_mapped() {
     window_id=$(windows | awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
     [ -n "$window_id" ] && xwininfo -id "$window_id" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
-wait_for "Ardour's window \"$title\"" 90 window_mapped
+wait_for "Ardour's window \"$title\" (a dialog in the way?)" 45 window_mapped
 geometry=$(xwininfo -id "$window_id" | awk '
     /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
     /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
