@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The plug-in in hosts nobody here wrote: an Ardour session per format and the
-# LV2 in jalv (tests/daw); and, when the user has them (scripts/lib/validators.sh),
+# The plug-in in hosts nobody here wrote: an Ardour session per format, the LV2
+# in Ardour's mixer and in jalv (tests/daw); and, when the user has them (scripts/lib/validators.sh),
 # lv2lint on the LV2 bundle and pluginval at strictness 10 on the VST3 and the LV2
 # over several seeds. An absent validator is skipped with one line saying so.
 # Every host gets the built bundles by path and a HOME of its own, so copies the
@@ -67,6 +67,15 @@ for format in vst3 lv2; do
         status=1
     fi
 done
+
+# Ardour's GUI on the LV2: the stereo picture drawn in the track's mixer strip
+# while audio runs, and pictures of the mixer and the strip.
+if stage "Ardour mixer strip" "$root/tests/daw/ardour_mixer_shot.sh" "$lv2" "$build"; then
+    echo "hosts: Ardour mixer strip (LV2): pass ($build/ardour-mixer-strip.png)"
+else
+    echo "hosts: Ardour mixer strip (LV2): FAIL"
+    status=1
+fi
 
 # jalv, the LV2 reference host: Width through its console while a JACK client
 # listens, a factory preset, the plug-in's own editor in jalv.gtk3, and jalv's
