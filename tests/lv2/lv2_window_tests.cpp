@@ -198,9 +198,12 @@ TEST (Lv2Window, TheZoomFileIsReadAndWrittenOutsideTheLoopLock)
         EXPECT_EQ (side.width, 1565);
         EXPECT_GT (filesopened::total(), afterOpening) << "the new zoom was written";
     }
-    EXPECT_NEAR (zoom::load(), 1.25f, 1e-6f);
-    EXPECT_EQ (filesopened::underTheLoopLock(), 0) << "of " << filesopened::total() << " opens";
+    // Counted up to here: once the window is gone the background loop runs again, and this test's own
+    // read below could meet it holding the lock.
+    const int opens = filesopened::total(), opensUnderTheLock = filesopened::underTheLoopLock();
     filesopened::watch ({});
+    EXPECT_EQ (opensUnderTheLock, 0) << "of " << opens << " opens";
+    EXPECT_NEAR (zoom::load(), 1.25f, 1e-6f);
     config.deleteRecursively();
 }
 
