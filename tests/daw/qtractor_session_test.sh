@@ -10,8 +10,9 @@
 #
 # Needs Debian's qtractor, jackd2, jack-capture, xvfb, x11-utils, xdotool and
 # python3. Prints PASS/FAIL lines and "qtractor_session_test [FORMAT]: N passed,
-# M failed"; exit 0 only when nothing failed, 77 when this Qtractor cannot load
-# the format at all (Debian 12's is built without VST3). ZOVRA_DAW_KEEP=1 keeps
+# M failed"; exit 0 only when nothing failed. When this Qtractor cannot load the
+# format at all (Debian 12's is built without VST3) it prints one line starting
+# with SKIP and exits 0. ZOVRA_DAW_KEEP=1 keeps
 # the scratch folder (logs, session, WAVs) and prints where it is.
 #
 # Checks, at 48 kHz with JACK in synchronous mode (no cycle is dropped, so the
@@ -81,7 +82,6 @@ cleanup() {
     if [ -n "$work" ]; then
         if [ "${ZOVRA_DAW_KEEP:-0}" = 1 ]; then echo "scratch folder kept: $work"; else rm -rf "$work"; fi
     fi
-    [ "$status" -eq 77 ] && exit 77
     [ "$failed" -eq 0 ] && [ "$status" -eq 0 ] && exit 0
     exit 1
 }
@@ -123,7 +123,7 @@ done
 qtractor_bin=$(command -v qtractor)
 if [ "$format" = vst3 ] && ! grep -aq qtractorVst3Plugin "$qtractor_bin"; then
     echo "SKIP this Qtractor ($qtractor_bin) is built without VST3 support"
-    exit 77
+    exit 0
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zovra-qtractor-$format.XXXXXX")
@@ -131,8 +131,15 @@ home=$work/home
 mkdir -p "$home/.config/rncbc.org" "$home/run" "$work/plugins"
 chmod 700 "$home/run"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run
+# Our copy on the format's own path alone; the other formats' paths empty.
+mkdir -p "$work/none"
 unset LADSPA_PATH DSSI_PATH VST_PATH LXVST_PATH
-export LV2_PATH=$work/plugins VST3_PATH=$work/plugins CLAP_PATH=$work/plugins
+export LV2_PATH=$work/none VST3_PATH=$work/none CLAP_PATH=$work/none
+case "$format" in
+    lv2) LV2_PATH=$work/plugins ;;
+    vst3) VST3_PATH=$work/plugins ;;
+    clap) CLAP_PATH=$work/plugins ;;
+esac
 cp -r "$bundle" "$work/plugins/" || abort "cannot copy $bundle"
 plugin="$work/plugins/$(basename "$bundle")"
 cp "$build/zovra-width" "$work/zovra-width"
@@ -151,9 +158,9 @@ Audio\\Metronome=false
 Transport\\Metronome=false
 
 [Plugins]
-Lv2Paths=$work/plugins
-Vst3Paths=$work/plugins
-ClapPaths=$work/plugins
+Lv2Paths=$LV2_PATH
+Vst3Paths=$VST3_PATH
+ClapPaths=$CLAP_PATH
 DummyPluginScan=false
 EOF
 
