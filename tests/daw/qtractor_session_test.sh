@@ -254,7 +254,7 @@ fi
 "$build/x_error_watch" >"$work/xerrors.log" 2>&1 &
 pids+=($!)
 watch_pid=$!
-watching() { alive "$watch_pid" || abort "x_error_watch exited: $(tail -n 1 "$work/xerrors.log")"; grep -q '^ready' "$work/xerrors.log"; }
+watching() { alive "$watch_pid" || abort "x_error_watch exited: $(tail -n 1 "$work/xerrors.log")"; grep -qs '^ready' "$work/xerrors.log"; }
 wait_for "the X error watcher" 10 watching
 main_window=$(xdotool search --name "zovra-$format.qtr" | head -n 1)
 xdotool mousemove --window "$main_window" 184 179 click --repeat 2 --delay 80 1
