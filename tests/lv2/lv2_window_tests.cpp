@@ -272,6 +272,32 @@ TEST (Lv2Window, HostMovesReachTheTreeAndAWaitingProgramInOneIdleAndTheKnobAtIts
     EXPECT_TRUE (processor.bank.isEdited());
 }
 
+// A host that restores a session with its transport stopped tells the UI the
+// values (port_event) before any run(): the editor shows them, and nothing goes back.
+TEST (Lv2Window, ValuesTheHostTellsTheUiShowBeforeAnyRun)
+{
+    ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
+    HostedInstance host;
+    HostSide side;
+    lv2::HostUi ui;
+    ui.write = HostSide::write;
+    ui.controller = &side;
+    ui.parent = HostWindow::window->handle();
+    lv2::Window window (host.instance, ui);
+    window.idle();
+    auto* widthKnob = knobCaptioned (*host.instance.processor().getActiveEditor(), "Width");
+    ASSERT_NE (widthKnob, nullptr);
+
+    const float width = 150.0f, bassMono = 1.0f;
+    window.portEvent (lv2::portOf (Id::width), sizeof width, 0, &width);
+    window.portEvent (lv2::portOf (Id::bassMono), sizeof bassMono, 0, &bassMono);
+    idleUntilTheKnobShows (window, *widthKnob, 150.0f);
+    EXPECT_NEAR ((float) widthKnob->slider.getValue(), 150.0f, 1e-3f);
+    EXPECT_NEAR (host.parameter (Id::width), 150.0f, 1e-3f);
+    EXPECT_EQ (host.parameter (Id::bassMono), 1.0f);
+    EXPECT_TRUE (side.writes.empty()) << "the host's own values came back to it";
+}
+
 // An X error that still reaches the plug-in's display never ends a host that
 // left Xlib's default handler (which exits) in place; a host's own handler
 // hears it instead.
