@@ -162,6 +162,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/LookTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ScopeTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/EditorTests.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CliTests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Vst3Tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DawTests.cmake)
 
 # The LV2 (Linux only) in lilv, in-process, and the JACK probe for jalv.
 if(TARGET ZovraWidth_LV2)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The plug-in in hosts nobody here wrote: an Ardour session per format and the
-# LV2 in jalv (tests/daw); and, when the user has them (scripts/lib/validators.sh),
-# lv2lint on the LV2 bundle and pluginval at strictness 10 on the VST3 and the LV2
-# over several seeds. An absent validator is skipped with one line saying so.
+# The plug-in in hosts nobody here wrote: an Ardour session and a Qtractor
+# session per format, the LV2 in Ardour's mixer and in jalv (tests/daw); and,
+# when the user has them (scripts/lib/validators.sh), lv2lint on the LV2 bundle
+# and pluginval at strictness 10 on the VST3 and the LV2 over several seeds. An
+# absent validator is skipped with one line saying so.
 # Every host gets the built bundles by path and a HOME of its own, so copies the
 # user installed in ~/.lv2 or ~/.vst3 never stand in.
 set -euo pipefail
@@ -66,6 +67,42 @@ for format in vst3 lv2; do
         echo "hosts: Ardour session ($format): FAIL"
         status=1
     fi
+done
+
+# Ardour's GUI on the LV2: the stereo picture drawn in the track's mixer strip
+# while audio runs, and pictures of the mixer and the strip.
+if stage "Ardour mixer strip" "$root/tests/daw/ardour_mixer_shot.sh" "$lv2" "$build"; then
+    echo "hosts: Ardour mixer strip (LV2): pass ($build/ardour-mixer-strip.png)"
+else
+    echo "hosts: Ardour mixer strip (LV2): FAIL"
+    status=1
+fi
+
+# Qtractor, the second DAW: a session per format played and recorded through
+# JACK and compared with the CLI's render, and the editor opened in it. A
+# Qtractor built without a format (Debian's has no VST3) skips it with one line;
+# so does a CLAP not built here.
+clap="$artefacts/CLAP/ZOVRA Width.clap"
+for format in lv2 vst3 clap; do
+    case $format in lv2) bundle=$lv2 ;; vst3) bundle=$vst3 ;; clap) bundle=$clap ;; esac
+    if [ ! -e "$bundle" ]; then
+        echo "hosts: Qtractor session ($format) skipped: nothing built at $bundle"
+        continue
+    fi
+    log_qtractor=$(mktemp /tmp/zovra-qtractor.XXXXXX)
+    if stage "Qtractor ($format)" "$root/tests/daw/qtractor_session_test.sh" "$format" "$bundle" "$build" \
+            > "$log_qtractor" 2>&1; then
+        if grep -q '^SKIP' "$log_qtractor"; then
+            echo "hosts: Qtractor session ($format) skipped: $(grep -m1 '^SKIP' "$log_qtractor" | cut -c6-)"
+        else
+            echo "hosts: Qtractor session ($format): pass"
+        fi
+    else
+        echo "hosts: Qtractor session ($format): FAIL"
+        sed 's/^/    /' "$log_qtractor"
+        status=1
+    fi
+    rm -f "$log_qtractor"
 done
 
 # jalv, the LV2 reference host: Width through its console while a JACK client

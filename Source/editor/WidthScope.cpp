@@ -29,8 +29,6 @@ float eased (float shown, float target, float amount) noexcept
     return std::isfinite (target) ? shown + (target - shown) * amount : shown;
 }
 
-void ease (float& shown, float target, float amount) noexcept { shown = eased (shown, target, amount); }
-
 bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 bool moves (float shown, float next) noexcept { return ! sameBits (shown, next); }
@@ -50,7 +48,11 @@ WidthScope::Widths WidthScope::widthsOf (juce::AudioProcessorValueTreeState& tre
                &parameters::rawValue (tree, Id::highWidth) } };
 }
 
-WidthScope::WidthScope (const Readings& r, Widths w) : readings (r), widths (w) {}
+WidthScope::WidthScope (const Readings& r, Widths w) : readings (r), widths (w)
+{
+    // A window opening shows the readings as they are, not an ease in from nothing.
+    takeReadings (true);
+}
 
 WidthScope::~WidthScope() = default;
 
@@ -129,15 +131,16 @@ void WidthScope::holdStillPartIn (ui::StillLayer& stillLayer)
 
 void WidthScope::resized()
 {
+    tracedArea = dotsAreaNow();
     if (layer != nullptr)
         layer->invalidate (*this);
 }
 
-float WidthScope::nextScale (float peak) const noexcept
+float WidthScope::nextScale (float peak, bool jump) const noexcept
 {
     // Fast attack, slow release, so a transient does not collapse the cloud for long.
     const float target = juce::jlimit (0.02f, 4.0f, peak);
-    return eased (scale, target, firstPaint ? 1.0f : (target > scale ? 0.35f : 0.06f));
+    return eased (scale, target, jump ? 1.0f : (target > scale ? 0.35f : 0.06f));
 }
 
 float WidthScope::bandTarget (size_t band) const noexcept
@@ -179,14 +182,14 @@ juce::Rectangle<float> dotsArea (const Value& mid, const Value& side, juce::Poin
 
 } // namespace
 
-bool WidthScope::repaintWhatChanged()
+juce::Rectangle<float> WidthScope::dotsAreaNow() const
 {
-    if (firstPaint)
-    {
-        repaint();
-        return true;
-    }
+    const auto l = layoutFor ((float) getWidth(), (float) getHeight());
+    return dotsArea (tracedMid, tracedSide, l.centre, l.radius, l.radius / scale);
+}
 
+juce::Rectangle<float> WidthScope::takeReadings (bool jump)
+{
     const auto l = layoutFor ((float) getWidth(), (float) getHeight());
     // One rectangle around everything that changes: the renderer clips to a
     // list of them at a cost above the pixels it would save.
@@ -195,36 +198,47 @@ bool WidthScope::repaintWhatChanged()
         changed = changed.isEmpty() ? area : changed.getUnion (area);
     };
 
-    bool traceChanged = wrappedWrite (readings) != tracedWrite;
-    std::array<float, Readings::scopeSize> mid, side;
+    // One copy per tick: the audio thread keeps writing meanwhile.
+    const int write = wrappedWrite (readings);
+    bool traceChanged = write != tracedWrite;
     float peak = 0.0001f;
     for (size_t i = 0; i < (size_t) Readings::scopeSize; ++i)
     {
-        mid[i] = readings.scopeMid[i].load (std::memory_order_relaxed);
-        side[i] = readings.scopeSide[i].load (std::memory_order_relaxed);
-        traceChanged = traceChanged || ! sameBits (mid[i], tracedMid[i]) || ! sameBits (side[i], tracedSide[i]);
-        peak = std::max (peak, std::abs (mid[i]) + std::abs (side[i]));
+        const float mid = readings.scopeMid[i].load (std::memory_order_relaxed);
+        const float side = readings.scopeSide[i].load (std::memory_order_relaxed);
+        traceChanged = traceChanged || ! sameBits (mid, tracedMid[i]) || ! sameBits (side, tracedSide[i]);
+        tracedMid[i] = mid;
+        tracedSide[i] = side;
+        peak = std::max (peak, std::abs (mid) + std::abs (side));
     }
-    const float next = nextScale (peak);
+    tracedWrite = write;
+    const float next = nextScale (peak, jump);
     if (traceChanged || moves (scale, next))
     {
-        // The dots leave where they were and land where they will be.
-        add (tracedArea.getUnion (dotsArea (mid, side, l.centre, l.radius, l.radius / next)));
+        // The dots leave where they were and land where they are now.
+        scale = next;
+        const auto area = dotsAreaNow();
+        add (tracedArea.getUnion (area));
+        tracedArea = area;
     }
 
-    if (moves (shownWidth, eased (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), 0.25f)))
-    {
-        add (l.readoutNumber);
-    }
-    if (moves (shownCorrelation,
-               eased (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), 0.2f)))
-    {
-        add (l.monoLabels.getUnion (l.monoBar.expanded (0.0f, 2.0f)));
-    }
+    const auto follow = [jump, &add] (float& shown, float reading, float amount, juce::Rectangle<float> where) {
+        const float value = eased (shown, reading, jump ? 1.0f : amount);
+        if (moves (shown, value))
+            add (where);
+        shown = value;
+    };
+    follow (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), 0.25f, l.readoutNumber);
+    follow (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), 0.2f,
+            l.monoLabels.getUnion (l.monoBar.expanded (0.0f, 2.0f)));
     for (size_t i = 0; i < 3; ++i)
-        if (moves (shownBandDb[i], eased (shownBandDb[i], bandTarget (i), 0.3f)))
-            add (l.bandBars[i]);
+        follow (shownBandDb[i], bandTarget (i), 0.3f, l.bandBars[i]);
+    return changed;
+}
 
+bool WidthScope::repaintWhatChanged()
+{
+    const auto changed = takeReadings (false);
     if (changed.isEmpty())
         return false;
     repaint (changed.expanded (1.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
@@ -244,8 +258,6 @@ void WidthScope::paint (juce::Graphics& g)
     paintReadout (g, l);
     paintMono (g, l);
     paintBands (g, l);
-
-    firstPaint = false;
 }
 
 void WidthScope::paintStill (juce::Graphics& g, const Layout& l) const
@@ -297,25 +309,13 @@ void WidthScope::paintGraticule (juce::Graphics& g, const Layout& l) const
     g.drawText (kLabelMinusS, juce::Rectangle<float> (cx + r - 16.0f, cy + 2.0f, 20.0f, 12.0f), juce::Justification::centredRight, true);
 }
 
-void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
+void WidthScope::paintTrace (juce::Graphics& g, const Layout& l) const
 {
     constexpr int n = Readings::scopeSize;
-
-    // One copy per paint: the audio thread keeps writing meanwhile.
-    const int write = wrappedWrite (readings);
-    float peak = 0.0001f;
-    for (size_t i = 0; i < (size_t) n; ++i)
-    {
-        tracedMid[i] = readings.scopeMid[i].load (std::memory_order_relaxed);
-        tracedSide[i] = readings.scopeSide[i].load (std::memory_order_relaxed);
-        peak = std::max (peak, std::abs (tracedMid[i]) + std::abs (tracedSide[i]));
-    }
-    tracedWrite = write;
-    scale = nextScale (peak);
+    const int write = tracedWrite;
 
     const float r = l.radius;
     const float k = r / scale;
-    tracedArea = dotsArea (tracedMid, tracedSide, l.centre, r, k);
 
     // A repaint of other parts need not go through the dots.
     const juce::Graphics::ScopedSaveState saved (g);
@@ -336,9 +336,8 @@ void WidthScope::paintTrace (juce::Graphics& g, const Layout& l)
     }
 }
 
-void WidthScope::paintReadout (juce::Graphics& g, const Layout& l)
+void WidthScope::paintReadout (juce::Graphics& g, const Layout& l) const
 {
-    ease (shownWidth, readings.widthPercent.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.25f);
     if (! g.clipRegionIntersects (l.readoutNumber.getSmallestIntegerContainer()))
         return;
 
@@ -348,9 +347,8 @@ void WidthScope::paintReadout (juce::Graphics& g, const Layout& l)
                 l.readoutNumber, juce::Justification::centredLeft, true);
 }
 
-void WidthScope::paintMono (juce::Graphics& g, const Layout& l)
+void WidthScope::paintMono (juce::Graphics& g, const Layout& l) const
 {
-    ease (shownCorrelation, readings.correlation.load (std::memory_order_relaxed), firstPaint ? 1.0f : 0.2f);
     const float c = shownCorrelation;
     const auto colour = correlationColour (c);
     if (! g.clipRegionIntersects (l.monoLabels.getUnion (l.monoBar.expanded (0.0f, 2.0f)).getSmallestIntegerContainer()))
@@ -376,12 +374,10 @@ void WidthScope::paintMono (juce::Graphics& g, const Layout& l)
     g.drawText (kPlusOne, bar.withLeft (bar.getRight() - 20.0f), juce::Justification::centred, true);
 }
 
-void WidthScope::paintBands (juce::Graphics& g, const Layout& l)
+void WidthScope::paintBands (juce::Graphics& g, const Layout& l) const
 {
     for (size_t i = 0; i < 3; ++i)
     {
-        ease (shownBandDb[i], bandTarget (i), firstPaint ? 1.0f : 0.3f);
-
         const float fill = juce::jlimit (0.0f, 1.0f, (shownBandDb[i] + 60.0f) / 60.0f);
         const auto bar = l.bandBars[i];
         if (fill > 0.0f && g.clipRegionIntersects (bar.getSmallestIntegerContainer().expanded (1)))

@@ -2,7 +2,9 @@
 
 // The instrument display of the IMAGE section: a mid/side dot trace, the
 // side-to-mid readout, the mono-compatibility bar and the side level per band.
-// It only reads what the audio thread publishes, and smooths it once per paint.
+// It only reads what the audio thread publishes, and smooths it once per tick
+// of the editor's timer; a paint only draws what the last tick settled on, so
+// a paint of any part of it, at any time, shows what a full repaint shows.
 #include "plugin/Readings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,10 +46,11 @@ public:
     // layer; each paint then draws only what moves.
     void holdStillPartIn (ui::StillLayer& layer);
 
-    // Repaints the parts whose pixels a paint now would change (the trace's
-    // extent, the readout, the mono bar, a band) and nothing when the trace is
-    // unchanged and every shown value has settled on its reading. True when it
-    // repainted anything.
+    // The tick: copies the ring, eases the shown values one step towards the
+    // readings, and repaints the parts whose pixels that changed (where the
+    // dots were and where they are now, the readout, the mono bar, a band);
+    // nothing when the trace is unchanged and every shown value has settled on
+    // its reading. True when it repainted anything.
     bool repaintWhatChanged();
 
     // Where everything goes for a given size; paint derives it anew each time.
@@ -75,7 +78,8 @@ public:
 
     static Layout layoutFor (float width, float height) noexcept;
 
-    // What the display shows after smoothing.
+    // What the display shows after smoothing: a new scope shows the readings
+    // as they are, each tick eases towards them.
     struct Shown
     {
         float scale;
@@ -97,27 +101,30 @@ private:
     // except the graticule, which the trace covers as it always did.
     void paintStill (juce::Graphics& g, const Layout& l) const;
     void paintGraticule (juce::Graphics& g, const Layout& l) const;
-    void paintTrace (juce::Graphics& g, const Layout& l);
-    void paintReadout (juce::Graphics& g, const Layout& l);
-    void paintMono (juce::Graphics& g, const Layout& l);
-    void paintBands (juce::Graphics& g, const Layout& l);
+    void paintTrace (juce::Graphics& g, const Layout& l) const;
+    void paintReadout (juce::Graphics& g, const Layout& l) const;
+    void paintMono (juce::Graphics& g, const Layout& l) const;
+    void paintBands (juce::Graphics& g, const Layout& l) const;
 
-    // The next shown values, as the next paint would ease them.
-    float nextScale (float peak) const noexcept;
+    // Moves what is shown to the readings, all the way when `jump`, and
+    // returns the area whose pixels that changed.
+    juce::Rectangle<float> takeReadings (bool jump);
+    float nextScale (float peak, bool jump) const noexcept;
     float bandTarget (size_t band) const noexcept;
+    // Where the held ring's dots land at the current size.
+    juce::Rectangle<float> dotsAreaNow() const;
 
     const Readings& readings;
     const Widths widths;
     float scale = 0.3f;
     float shownCorrelation = 1.0f;
     float shownWidth = 0.0f;
-    bool firstPaint = true;
     std::array<float, 3> shownBandDb { -80.0f, -80.0f, -80.0f };
 
-    // The ring as the last paint copied it, oldest first from tracedWrite.
+    // The ring as the last tick copied it, oldest first from tracedWrite.
     std::array<float, Readings::scopeSize> tracedMid {}, tracedSide {};
     int tracedWrite = 0;
-    juce::Rectangle<float> tracedArea; // where the last paint put dots
+    juce::Rectangle<float> tracedArea; // where its dots land; empty when none is drawn
 
     ui::StillLayer* layer = nullptr;
 

@@ -84,12 +84,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
             continue;
         }
         const auto kind = d.text;
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withLabel (fromView (d.unit))
+                              .withStringFromValueFunction ([kind] (float value, int) { return text (kind, value); });
+        // The leading number, as for every parameter, but a frequency shown in
+        // kilohertz reads back as what it shows.
+        if (kind == wid::parameters::Text::frequency)
+            attributes = attributes.withValueFromStringFunction ([] (const juce::String& typed) {
+                const auto number = typed.getFloatValue();
+                return typed.trim().endsWithIgnoreCase ("khz") ? number * 1000.0f : number;
+            });
         layout.add (std::make_unique<juce::AudioParameterFloat> (
             id, fromView (d.name), juce::NormalisableRange<float> (d.minimum, d.maximum, d.interval, d.skew),
-            d.defaultValue,
-            juce::AudioParameterFloatAttributes()
-                .withLabel (fromView (d.unit))
-                .withStringFromValueFunction ([kind] (float value, int) { return text (kind, value); })));
+            d.defaultValue, attributes));
     }
     return layout;
 }

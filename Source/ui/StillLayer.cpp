@@ -2,6 +2,7 @@
 
 #include "ui/UiKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -56,17 +57,37 @@ StillLayer::Part* StillLayer::find (const juce::Component& control) noexcept
 
 void StillLayer::holdWhole (juce::Component& control)
 {
-    parts.push_back ({ &control, {} });
+    parts.push_back ({ &control, {}, false, control.isOpaque() });
     control.setOpaque (true);
     control.setCachedComponentImage (new CopiedFromLayer (control, *this));
 }
 
 void StillLayer::holdStillPart (juce::Component& control, Painter paintStill)
 {
-    parts.push_back ({ &control, std::move (paintStill) });
+    parts.push_back ({ &control, std::move (paintStill), false, control.isOpaque() });
+    control.setOpaque (true);
 }
 
-void StillLayer::invalidateAll() noexcept { image = {}; }
+void StillLayer::invalidateAll() noexcept
+{
+    image = {};
+    surface = {};
+}
+
+void StillLayer::drawDirectly (bool shouldDrawDirectly)
+{
+    if (direct == shouldDrawDirectly)
+        return;
+    direct = shouldDrawDirectly;
+    for (auto& part : parts)
+    {
+        part.control->setOpaque (direct ? part.wasOpaque : true);
+        if (! part.paintStill)
+            part.control->setCachedComponentImage (direct ? nullptr : new CopiedFromLayer (*part.control, *this));
+    }
+    invalidateAll();
+    panel.repaint();
+}
 
 void StillLayer::invalidate (const juce::Component& control) noexcept
 {
@@ -77,6 +98,11 @@ void StillLayer::invalidate (const juce::Component& control) noexcept
 juce::Rectangle<int> StillLayer::placeOf (const juce::Component& control) const
 {
     return panel.getLocalArea (&control, control.getLocalBounds());
+}
+
+juce::Rectangle<int> StillLayer::pixelsOf (const juce::Component& control) const
+{
+    return (placeOf (control).toFloat() * scale).getSmallestIntegerContainer();
 }
 
 bool StillLayer::prepare (juce::Graphics& g, Part* part)
@@ -90,47 +116,77 @@ bool StillLayer::prepare (juce::Graphics& g, Part* part)
         scale = contextScale;
         skin = skinVersion();
         // Opaque, as a window is: copying it into one is a plain copy of rows.
-        image = juce::Image (juce::Image::RGB, (int) std::ceil ((float) panel.getWidth() * scale),
-                             (int) std::ceil ((float) panel.getHeight() * scale), false, juce::SoftwareImageType());
-        juce::Graphics canvas (image);
-        canvas.addTransform (juce::AffineTransform::scale (scale));
-        painter (canvas);
+        const int width = (int) std::ceil ((float) panel.getWidth() * scale);
+        const int height = (int) std::ceil ((float) panel.getHeight() * scale);
+        surface = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics canvas (surface);
+            canvas.addTransform (juce::AffineTransform::scale (scale));
+            painter (canvas);
+        }
+        image = surface.createCopy();
+        std::vector<Part*> all;
         for (auto& each : parts)
-            each.drawn = false;
+            all.push_back (&each);
+        redraw (all);
     }
 
     if (part != nullptr && ! part->drawn)
-        redraw (*part);
+    {
+        // With every part whose device pixels touch it, and theirs in turn: at a
+        // zoom such as 125 % two abutting controls share a column of device
+        // pixels that shows both of them.
+        std::vector<Part*> touching { part };
+        for (size_t i = 0; i < touching.size(); ++i)
+            for (auto& each : parts)
+                if (std::find (touching.begin(), touching.end(), &each) == touching.end()
+                    && pixelsOf (*each.control).intersects (pixelsOf (*touching[i]->control)))
+                    touching.push_back (&each);
+        redraw (touching);
+    }
     return true;
 }
 
-// The part's place gets the panel's surface again and every part that covers
-// any of it, in the order they were given (the order they lie on the panel).
-void StillLayer::redraw (Part& part)
+// As a full repaint of the window draws the parts' places: the panel's surface
+// (kept apart, as painting it again costs most of a redraw where its art is
+// resampled), then each part in the panel's order, clipped to its own place
+// alone: the renderer resamples an image along a row from where the clipped
+// run starts, and antialiases a shape cut by a clip's side, so any other clip
+// would change pixels.
+void StillLayer::redraw (std::vector<Part*> some)
 {
-    const auto place = placeOf (*part.control);
-    juce::Graphics canvas (image);
-    canvas.addTransform (juce::AffineTransform::scale (scale));
-    if (! canvas.reduceClipRegion (place))
+    juce::RectangleList<int> places;
+    for (auto* each : some)
     {
-        part.drawn = true;
-        return;
+        places.add (pixelsOf (*each->control).getIntersection (image.getBounds()));
+        each->drawn = true;
+    }
+    {
+        juce::Graphics canvas (image);
+        if (! canvas.reduceClipRegion (places))
+            return;
+        canvas.drawImageAt (surface, 0, 0);
     }
 
-    painter (canvas);
-    for (auto& each : parts)
+    std::stable_sort (some.begin(), some.end(), [this] (const Part* a, const Part* b) {
+        return panel.getIndexOfChildComponent (a->control) < panel.getIndexOfChildComponent (b->control);
+    });
+    juce::Graphics canvas (image);
+    canvas.addTransform (juce::AffineTransform::scale (scale));
+    for (auto* each : some)
     {
-        const auto eachPlace = placeOf (*each.control);
-        if (! each.control->isVisible() || ! eachPlace.intersects (place))
+        if (! each->control->isVisible())
             continue;
         const juce::Graphics::ScopedSaveState saved (canvas);
-        canvas.setOrigin (eachPlace.getPosition());
-        if (each.paintStill)
-            each.paintStill (canvas);
+        const auto place = placeOf (*each->control);
+        if (! canvas.reduceClipRegion (place))
+            continue;
+        canvas.setOrigin (place.getPosition());
+        if (each->paintStill)
+            each->paintStill (canvas);
         else
-            each.control->paintEntireComponent (canvas, false);
+            each->control->paintEntireComponent (canvas, false);
     }
-    part.drawn = true;
 }
 
 void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
@@ -141,8 +197,7 @@ void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
 
     // Only the part of the picture under `from`: the renderer's clipping then
     // works on that part alone rather than on the whole panel's.
-    const auto part = (placeOf (from).toFloat() * scale).getSmallestIntegerContainer().getIntersection (
-        image.getBounds());
+    const auto part = pixelsOf (from).getIntersection (image.getBounds());
     if (part.isEmpty())
         return;
     const auto offset = from.getLocalPoint (&panel, juce::Point<int>()).toFloat();
@@ -155,7 +210,7 @@ void StillLayer::copy (juce::Graphics& g, const juce::Component& from)
 
 void StillLayer::paint (juce::Graphics& g)
 {
-    if (prepare (g, nullptr))
+    if (! direct && prepare (g, nullptr))
         copy (g, panel);
     else
         painter (g);
@@ -164,6 +219,11 @@ void StillLayer::paint (juce::Graphics& g)
 void StillLayer::paintStillPart (juce::Graphics& g, juce::Component& control)
 {
     auto* part = find (control);
+    if (direct && part != nullptr)
+    {
+        part->paintStill (g);
+        return;
+    }
     if (part != nullptr && prepare (g, part))
     {
         copy (g, control);

@@ -198,9 +198,12 @@ TEST (Lv2Window, TheZoomFileIsReadAndWrittenOutsideTheLoopLock)
         EXPECT_EQ (side.width, 1565);
         EXPECT_GT (filesopened::total(), afterOpening) << "the new zoom was written";
     }
-    EXPECT_NEAR (zoom::load(), 1.25f, 1e-6f);
-    EXPECT_EQ (filesopened::underTheLoopLock(), 0) << "of " << filesopened::total() << " opens";
+    // Counted up to here: once the window is gone the background loop runs again, and this test's own
+    // read below could meet it holding the lock.
+    const int opens = filesopened::total(), opensUnderTheLock = filesopened::underTheLoopLock();
     filesopened::watch ({});
+    EXPECT_EQ (opensUnderTheLock, 0) << "of " << opens << " opens";
+    EXPECT_NEAR (zoom::load(), 1.25f, 1e-6f);
     config.deleteRecursively();
 }
 
@@ -267,6 +270,32 @@ TEST (Lv2Window, HostMovesReachTheTreeAndAWaitingProgramInOneIdleAndTheKnobAtIts
     idleUntilTheKnobShows (window, *widthKnob, 77.0f);
     EXPECT_NEAR ((float) widthKnob->slider.getValue(), 77.0f, 1e-3f);
     EXPECT_TRUE (processor.bank.isEdited());
+}
+
+// A host that restores a session with its transport stopped tells the UI the
+// values (port_event) before any run(): the editor shows them, and nothing goes back.
+TEST (Lv2Window, ValuesTheHostTellsTheUiShowBeforeAnyRun)
+{
+    ASSERT_TRUE (HostWindow::window->isOpen()) << "needs an X display";
+    HostedInstance host;
+    HostSide side;
+    lv2::HostUi ui;
+    ui.write = HostSide::write;
+    ui.controller = &side;
+    ui.parent = HostWindow::window->handle();
+    lv2::Window window (host.instance, ui);
+    window.idle();
+    auto* widthKnob = knobCaptioned (*host.instance.processor().getActiveEditor(), "Width");
+    ASSERT_NE (widthKnob, nullptr);
+
+    const float width = 150.0f, bassMono = 1.0f;
+    window.portEvent (lv2::portOf (Id::width), sizeof width, 0, &width);
+    window.portEvent (lv2::portOf (Id::bassMono), sizeof bassMono, 0, &bassMono);
+    idleUntilTheKnobShows (window, *widthKnob, 150.0f);
+    EXPECT_NEAR ((float) widthKnob->slider.getValue(), 150.0f, 1e-3f);
+    EXPECT_NEAR (host.parameter (Id::width), 150.0f, 1e-3f);
+    EXPECT_EQ (host.parameter (Id::bassMono), 1.0f);
+    EXPECT_TRUE (side.writes.empty()) << "the host's own values came back to it";
 }
 
 // An X error that still reaches the plug-in's display never ends a host that

@@ -134,6 +134,7 @@ TEST (Parameters, TextsUseAPointWhateverTheLocale)
     std::locale::global (previous);
 }
 
+// What a host or the value box shows reads back as the same value: kilohertz too.
 TEST (Parameters, TypedTextUsesTheLeadingNumberWithinTheRange)
 {
     struct Case
@@ -144,7 +145,8 @@ TEST (Parameters, TypedTextUsesTheLeadingNumberWithinTheRange)
     };
     const Case cases[] = {
         { "width", "150%", 150.0f },   { "width", "Mono", 0.0f },        { "width", "62.34", 62.3f },
-        { "x_low", "5000", 800.0f },   { "x_high", "3 kHz", 1500.0f },   { "bass_hz", "99.6 Hz", 100.0f },
+        { "x_low", "5000", 800.0f },   { "x_high", "3 kHz", 3000.0f },   { "x_high", "1.5", 1500.0f },
+        { "x_high", "12.0 KHZ", 12000.0f }, { "x_low", "0.5 kHz", 500.0f }, { "bass_hz", "99.6 Hz", 100.0f },
         { "output", "-30 dB", -24.0f }, { "output", "2.04", 2.0f },      { "mix", "abc", 0.0f },
     };
 

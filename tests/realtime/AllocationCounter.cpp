@@ -17,6 +17,7 @@ namespace
 {
 thread_local bool armed = false;
 thread_local long calls = 0;
+thread_local long nullFreeCalls = 0;
 
 inline void note() noexcept
 {
@@ -30,10 +31,12 @@ namespace allocation
 void arm()
 {
     calls = 0;
+    nullFreeCalls = 0;
     armed = true;
 }
 void disarm() { armed = false; }
 long count() { return calls; }
+long nullFrees() { return nullFreeCalls; }
 } // namespace allocation
 
 extern "C"
@@ -72,6 +75,8 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size)
 void free (void* p)
 {
     note(); // free (nullptr) too: a call into the allocator all the same
+    if (armed && p == nullptr)
+        ++nullFreeCalls;
     __libc_free (p);
 }
 }

@@ -6,4 +6,6 @@ namespace allocation
 void arm();
 void disarm();
 long count();
+// Of those, free (nullptr): no allocator work, which the C library returns from at once.
+long nullFrees();
 } // namespace allocation

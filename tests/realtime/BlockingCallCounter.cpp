@@ -16,6 +16,8 @@ namespace
 {
 thread_local bool armed = false;
 thread_local long calls = 0;
+thread_local long mutexLocks = 0;
+thread_local long mutexUnlocks = 0;
 thread_local char seen[512] = {};
 
 void note (const char* name) noexcept
@@ -80,11 +82,14 @@ namespace blocking
 void arm()
 {
     calls = 0;
+    mutexLocks = mutexUnlocks = 0;
     seen[0] = '\0';
     armed = true;
 }
 void disarm() { armed = false; }
 long count() { return calls; }
+long locks() { return mutexLocks; }
+long unlocks() { return mutexUnlocks; }
 std::string names() { return seen; }
 } // namespace blocking
 
@@ -93,16 +98,19 @@ extern "C"
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
         note ("pthread_mutex_lock");
+        mutexLocks += armed ? 1 : 0;
         return real (realLock, "pthread_mutex_lock") (m);
     }
     int pthread_mutex_trylock (pthread_mutex_t* m)
     {
         note ("pthread_mutex_trylock");
+        mutexLocks += armed ? 1 : 0;
         return real (realTryLock, "pthread_mutex_trylock") (m);
     }
     int pthread_mutex_unlock (pthread_mutex_t* m)
     {
         note ("pthread_mutex_unlock");
+        mutexUnlocks += armed ? 1 : 0;
         return real (realUnlock, "pthread_mutex_unlock") (m);
     }
     int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m)

@@ -9,6 +9,9 @@ namespace blocking
 void arm();
 void disarm();
 long count();
+// Of those, the mutex locks (trylock included) and unlocks.
+long locks();
+long unlocks();
 // The functions called while armed, in order of first call.
 std::string names();
 } // namespace blocking

@@ -92,12 +92,30 @@ void Instance::activate()
     widthProcessor->prepareToPlay (sampleRate, maximumBlock);
 }
 
-void Instance::take (std::size_t index, float hostValue) noexcept
+namespace
+{
+float plainOf (std::size_t index, float hostValue) noexcept
 {
     const auto& description = wid::parameters::table[index];
-    float plain = juce::jlimit (description.minimum, description.maximum, hostValue);
-    if (description.isSwitch())
-        plain = plain >= 0.5f ? 1.0f : 0.0f;
+    const float plain = juce::jlimit (description.minimum, description.maximum, hostValue);
+    return description.isSwitch() ? (plain >= 0.5f ? 1.0f : 0.0f) : plain;
+}
+} // namespace
+
+void Instance::hostShows (std::size_t index, float hostValue) noexcept
+{
+    if (index >= wid::parameters::count || std::isnan (hostValue))
+        return;
+    const float plain = plainOf (index, hostValue);
+    auto& parameter = *parameterOf[index];
+    // Delivered as the host's own move: the listeners hear it, nothing goes back.
+    if (! juce::exactlyEqual (parameter.convertTo0to1 (plain), parameter.getValue()))
+        hostControls.moved (index, plain);
+}
+
+void Instance::take (std::size_t index, float hostValue) noexcept
+{
+    const float plain = plainOf (index, hostValue);
 
     // The value only: the audio path reads it at once. The listeners lock and
     // post, so they hear of it later, from deliverHostChanges().

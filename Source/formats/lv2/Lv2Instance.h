@@ -36,6 +36,11 @@ public:
 
     WidthProcessor& processor() noexcept { return *widthProcessor; }
 
+    // A control's value as the host tells the UI (port_event): shown in the
+    // editor even before the next run() brings it, as when a host restores a
+    // session with its transport stopped. The host's UI thread.
+    void hostShows (std::size_t index, float hostValue) noexcept;
+
     // The picture for the host's mixer strip; the host's GUI thread.
     InlineSurface* renderInline (std::uint32_t maxWidth, std::uint32_t maxHeight);
 

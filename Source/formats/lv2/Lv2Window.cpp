@@ -23,8 +23,8 @@ EditsToHost::Host toldThrough (const HostUi& host)
 }
 } // namespace
 
-Window::Window (Instance& instance, const HostUi& hostUi)
-    : processor (instance.processor()), edits (toldThrough (hostUi)), host (hostUi)
+Window::Window (Instance& hostInstance, const HostUi& hostUi)
+    : instance (hostInstance), processor (hostInstance.processor()), edits (toldThrough (hostUi)), host (hostUi)
 {
     {
         const zoom::FileAccessOutside zoomFile { true }; // read now, written once the lock is free
@@ -108,6 +108,7 @@ void Window::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t fo
         float value = 0.0f;
         std::memcpy (&value, buffer, sizeof value);
         edits.hostHolds (port - firstParameterPort, value);
+        instance.hostShows (port - firstParameterPort, value);
     }
 }
 

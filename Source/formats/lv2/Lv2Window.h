@@ -54,6 +54,7 @@ private:
 
     HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
     SafeDisplay display;        // before the editor's window, after it is gone
+    Instance& instance;
     WidthProcessor& processor;
     EditsToHost edits;
     HostUi host;

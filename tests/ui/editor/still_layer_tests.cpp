@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 #include "ProcessorSetup.h"
 #include "editor/PluginEditor.h"
+#include "ui/RackPanel.h"
 #include "ui/UiKit.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +189,101 @@ TEST (StillLayer, TheWindowLooksAsItAlwaysDid)
     EXPECT_EQ (
         differingPixels (drawn.convertedToFormat (juce::Image::ARGB), expected.convertedToFormat (juce::Image::ARGB)),
         0);
+}
+
+// At every zoom the host may choose, the window drawn from the layer is the
+// window drawn directly, after any control changed. At 75, 125 and 150 % the
+// knobs that abut share device pixels, which both of them draw into.
+TEST (StillLayer, RedrawnControlsMatchDirectDrawingAtEveryZoom)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void (Editor&)> apply;
+    };
+    const auto parameter = [] (const char* id, float value) {
+        return [id, value] (Editor& ed) { fixture::setParam (*ed.processor, id, value); };
+    };
+    const Change changes[] = {
+        { "nothing (the window opening)", [] (Editor&) {} },
+        { "the Mid knob, between Low and High", parameter ("mid_width", 35.0f) },
+        { "the Stereoize knob, beside Below", parameter ("stereoize", 70.0f) },
+        { "the Bass Mono button, which lights Below", parameter ("bass_mono", 1.0f) },
+        { "the Mono button", parameter ("mono", 1.0f) },
+        { "the Output knob, beside Mix", parameter ("output", -12.0f) },
+        { "the input meter", [] (Editor& ed) { ed.readings.inputLevelDb = -3.0f; } },
+    };
+
+    for (const float zoom : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        Editor ed;
+        WidthEditor direct (*ed.processor, ed.readings);
+        EditorInspector directly { direct };
+        directly.panel().still.drawDirectly (true);
+        for (juce::Component* window : { (juce::Component*) ed.editor.get(), (juce::Component*) &direct })
+            window->setSize (juce::roundToInt (1252.0f * zoom), juce::roundToInt (600.0f * zoom));
+
+        for (const auto& change : changes)
+        {
+            change.apply (ed);
+            ed.inspect.tick();
+            directly.tick();
+            EXPECT_EQ (differingPixels (snapshot (*ed.editor), snapshot (direct)), 0)
+                << change.what << " at " << zoom * 100.0f << " %";
+        }
+    }
+}
+
+// The smallest case: three controls that fill their places half transparent
+// and abut sideways and from below. Where the zoom puts an edge inside a
+// device pixel, that pixel shows both of them over the panel, as it does when
+// everything is drawn directly, whichever of them changed last.
+TEST (StillLayer, AbuttingControlsBothShowInThePixelsTheyShare)
+{
+    struct Swatch : juce::Component
+    {
+        juce::Colour colour;
+        void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    };
+
+    for (const float zoom : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        juce::Component window;
+        ui::RackPanel panel ([] (juce::Graphics& g) { g.fillAll (juce::Colours::grey); });
+        Swatch left, right, below;
+        const std::pair<Swatch*, juce::Rectangle<int>> places[] = { { &left, { 10, 10, 7, 9 } },
+                                                                    { &right, { 17, 10, 6, 9 } },
+                                                                    { &below, { 10, 19, 13, 5 } } };
+        for (const auto& [swatch, place] : places)
+        {
+            swatch->colour = juce::Colours::white.withAlpha (0.5f);
+            swatch->setBounds (place);
+            panel.addAndMakeVisible (swatch);
+            panel.still.holdWhole (*swatch);
+        }
+        panel.setSize (40, 30);
+        panel.setTransform (juce::AffineTransform::scale (zoom));
+        window.addAndMakeVisible (panel);
+        window.setSize ((int) std::ceil (40.0f * zoom), (int) std::ceil (30.0f * zoom));
+
+        const std::pair<Swatch*, juce::Colour> changes[] = { { nullptr, {} },
+                                                             { &left, juce::Colour (0x80ff0000) },
+                                                             { &right, juce::Colour (0x800000ff) },
+                                                             { &below, juce::Colour (0x8000ff00) },
+                                                             { &left, juce::Colour (0x80ffff00) } };
+        for (const auto& [swatch, colour] : changes)
+        {
+            if (swatch != nullptr)
+            {
+                swatch->colour = colour;
+                swatch->repaint();
+            }
+            const auto layered = snapshot (window);
+            panel.still.drawDirectly (true);
+            const auto direct = snapshot (window);
+            panel.still.drawDirectly (false);
+            EXPECT_EQ (differingPixels (layered, direct), 0)
+                << (swatch == nullptr ? "opening" : colour.toString()) << " at " << zoom * 100.0f << " %";
+        }
+    }
 }

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,12 +30,13 @@ int distance (juce::Colour a, juce::Colour b)
 juce::Colour overTrack (juce::Colour fill) { return ui::colours::track.overlaidWith (fill); }
 
 // Readings the tests write directly, as the audio thread would, and the width
-// settings at their defaults.
+// settings at their defaults. The scope opens on the first render, showing the
+// readings as they are then; each later render is a tick and a paint.
 struct Scope : testing::Test
 {
     Readings readings;
     std::atomic<float> overall { 100.0f }, low { 100.0f }, mid { 100.0f }, high { 100.0f };
-    WidthScope scope { readings, widths() };
+    std::optional<WidthScope> scope;
 
     WidthScope::Widths widths() { return { &overall, { &low, &mid, &high } }; }
 
@@ -61,14 +65,24 @@ struct Scope : testing::Test
         readings.scopeWrite = 0;
     }
 
+    void open()
+    {
+        scope.emplace (readings, widths());
+        scope->setVisible (true);
+    }
+
     juce::Image render (int width = 442, int height = 452)
     {
-        scope.setSize (width, height);
+        if (scope)
+            scope->repaintWhatChanged();
+        else
+            open();
+        scope->setSize (width, height);
         juce::Image image (juce::Image::ARGB, juce::jmax (width, 1), juce::jmax (height, 1), true,
                            juce::SoftwareImageType());
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
-        scope.paint (g);
+        scope->paint (g);
         return image;
     }
 };
@@ -256,7 +270,7 @@ TEST_P (ScopeCorrelation, NumberColourAndBar)
 
     readings.correlation = c.value;
     const auto image = render();
-    EXPECT_FLOAT_EQ (scope.shown().correlation, c.value);
+    EXPECT_FLOAT_EQ (scope->shown().correlation, c.value);
 
     const auto l = WidthScope::layoutFor (442.0f, 452.0f);
     const float xc = l.monoBar.getCentreX();
@@ -318,7 +332,7 @@ TEST_P (ScopeBands, LevelAfterWidthGainAndItsFill)
     overall = c.overallWidth;
 
     const auto image = render();
-    EXPECT_NEAR (scope.shown().bandDb[0], c.shownDb, 0.05f);
+    EXPECT_NEAR (scope->shown().bandDb[0], c.shownDb, 0.05f);
 
     const auto bar = WidthScope::layoutFor (442.0f, 452.0f).bandBars[0];
     const int x = (int) bar.getCentreX();
@@ -356,7 +370,7 @@ TEST_F (Scope, FirstPaintJumpsLaterPaintsEase)
 
     set (1.0f, 80.0f, -0.5f, -20.0f);
     render();
-    auto s = scope.shown();
+    auto s = scope->shown();
     EXPECT_FLOAT_EQ (s.scale, 1.0f);
     EXPECT_FLOAT_EQ (s.width, 80.0f);
     EXPECT_FLOAT_EQ (s.correlation, -0.5f);
@@ -365,7 +379,7 @@ TEST_F (Scope, FirstPaintJumpsLaterPaintsEase)
     // Each shown value moves a fixed part of the way; the range releases slowly...
     set (0.1f, 40.0f, 0.5f, -40.0f);
     render();
-    s = scope.shown();
+    s = scope->shown();
     EXPECT_NEAR (s.scale, 1.0f - 0.9f * 0.06f, 1.0e-5f);
     EXPECT_NEAR (s.width, 70.0f, 1.0e-4f);
     EXPECT_NEAR (s.correlation, -0.3f, 1.0e-5f);
@@ -375,16 +389,16 @@ TEST_F (Scope, FirstPaintJumpsLaterPaintsEase)
     const float before = s.scale;
     set (3.0f, 40.0f, 0.5f, -40.0f);
     render();
-    EXPECT_NEAR (scope.shown().scale, before + (3.0f - before) * 0.35f, 1.0e-5f);
+    EXPECT_NEAR (scope->shown().scale, before + (3.0f - before) * 0.35f, 1.0e-5f);
 }
 
 TEST_F (Scope, RangeIsHeldBetweenItsLimitsOnTheFirstPaint)
 {
     render(); // silence
-    EXPECT_NEAR (scope.shown().scale, 0.02f, 1.0e-6f);
+    EXPECT_NEAR (scope->shown().scale, 0.02f, 1.0e-6f);
 
-    WidthScope other (readings, widths());
     ring ([] (int) { return std::pair { 50.0f, -50.0f }; });
+    WidthScope other (readings, widths());
     other.setSize (442, 452);
     juce::Image image (juce::Image::ARGB, 442, 452, true, juce::SoftwareImageType());
     juce::Graphics g (image);
@@ -402,7 +416,7 @@ TEST_F (Scope, GarbageReadingsDoNotStickToTheDisplay)
     readings.correlation = 0.5f;
     readings.widthPercent = 10.0f;
     render();
-    const auto s = scope.shown();
+    const auto s = scope->shown();
     EXPECT_TRUE (std::isfinite (s.correlation));
     EXPECT_TRUE (std::isfinite (s.width));
     EXPECT_TRUE (std::isfinite (s.scale));
@@ -425,4 +439,144 @@ TEST_F (Scope, TinySizesCollapseToThePointAndStillPaint)
         render (w, h);
     }
     EXPECT_EQ (WidthScope::layoutFor (27.0f, 23.0f).centre, juce::Point<float> (14.0f, 12.0f));
+}
+
+namespace
+{
+// Notes the areas a tick asks to have repainted, as a window's peer collects them.
+struct RepaintedAreas : juce::CachedComponentImage
+{
+    juce::RectangleList<int> areas;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+// Pixels of `a` that differ from `b`, leaving out what the renderer itself
+// does where a clip's edge cuts a shape: on a pixel at the edge of one of
+// `clips`, an antialiased fill cut there comes out up to 2 levels off.
+int differingPixels (const juce::Image& a, const juce::Image& b, const std::vector<juce::Rectangle<int>>& clips)
+{
+    const auto onAnEdge = [&clips] (int x, int y) {
+        for (const auto& c : clips)
+            if (c.contains (x, y) && ! c.reduced (1).contains (x, y))
+                return true;
+        return false;
+    };
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int off = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            differing += off > (onAnEdge (x, y) ? 2 : 0);
+        }
+    return differing;
+}
+
+// A scope with several ticks of easing still ahead of it, painted whole after
+// its last tick; the audio thread has written new readings since.
+struct ScopeBetweenTicks : Scope
+{
+    const juce::Image blank = canvas::paint (
+        442, 452, [] (juce::Graphics&) {}, juce::Colours::black);
+    juce::Image full;
+
+    void cloud (int seed, float centreX, float centreY, float spread)
+    {
+        juce::Random random (seed);
+        ring ([&] (int) {
+            return std::pair { centreX + spread * (random.nextFloat() - 0.5f),
+                               centreY + spread * (random.nextFloat() - 0.5f) };
+        });
+    }
+
+    void SetUp() override
+    {
+        Scope::SetUp();
+        cloud (1, 0.3f, 0.1f, 0.4f);
+        readings.widthPercent = 140.0f;
+        readings.correlation = -0.3f;
+        readings.bandSideDb[0] = -12.0f;
+        readings.bandSideDb[2] = -30.0f;
+        render();
+        render();
+
+        cloud (2, -0.2f, 0.3f, 0.2f);
+        readings.widthPercent = 60.0f;
+        readings.correlation = 0.8f;
+        readings.bandSideDb[1] = -6.0f;
+        scope->repaintWhatChanged();
+        full = paintOver (blank);
+        moveOn();
+    }
+
+    // What the audio thread writes meanwhile: another cloud, other levels.
+    void moveOn()
+    {
+        cloud (3, 0.0f, -0.4f, 0.6f);
+        readings.scopeWrite = 517;
+        readings.widthPercent = 100.0f;
+        readings.correlation = 0.1f;
+        readings.bandSideDb[2] = 0.0f;
+    }
+
+    juce::Image paintOver (const juce::Image& under, juce::Rectangle<int> clip = { 0, 0, 442, 452 })
+    {
+        auto image = under.createCopy();
+        juce::Graphics g (image);
+        if (g.reduceClipRegion (clip))
+            scope->paint (g);
+        return image;
+    }
+};
+
+// Where a paint may be clipped to: inside the dot cloud, across its edge, one
+// pixel, the plot's edge with a band bar, the bars, the readout, the mono bar,
+// the edges, and a menu closing over the middle.
+const juce::Rectangle<int> clips[] = { { 150, 195, 8, 8 },    { 60, 120, 120, 60 },  { 157, 202, 1, 1 },
+                                       { 290, 90, 40, 40 },   { 300, 20, 142, 380 }, { 20, 28, 60, 20 },
+                                       { 200, 405, 242, 40 }, { 0, 0, 442, 4 },      { 0, 448, 442, 4 },
+                                       { 0, 0, 3, 452 },      { 439, 0, 3, 452 },    { 100, 100, 250, 250 } };
+} // namespace
+
+// A paint draws what the last tick settled on, whatever it is clipped to and
+// however often it comes: a window repainting any part of itself between ticks
+// looks as one full repaint draws it.
+TEST_F (ScopeBetweenTicks, APaintClippedAnywhereDrawsWhatAFullPaintDraws)
+{
+    for (const auto& clip : clips)
+        EXPECT_EQ (differingPixels (paintOver (full, clip), full, { clip }), 0) << "clipped to " << clip.toString();
+    EXPECT_EQ (differingPixels (paintOver (blank), full, {}), 0) << "a second full paint";
+}
+
+// After a paint clipped to part of the trace, the next tick asks to repaint
+// every pixel that changes: where the dots were and where they go.
+TEST_F (ScopeBetweenTicks, TheNextTickRepaintsAroundWhatAClippedPaintDrew)
+{
+    for (const auto& clip : { juce::Rectangle<int> { 150, 195, 8, 8 }, juce::Rectangle<int> { 100, 100, 250, 250 } })
+    {
+        auto screen = paintOver (full, clip);
+        std::vector<juce::Rectangle<int>> painted { clip };
+        auto* areas = new RepaintedAreas();
+        scope->setCachedComponentImage (areas);
+        scope->repaintWhatChanged();
+        for (const auto& area : areas->areas)
+        {
+            screen = paintOver (screen, area);
+            painted.push_back (area);
+        }
+        scope->setCachedComponentImage (nullptr);
+
+        full = paintOver (blank);
+        EXPECT_EQ (differingPixels (screen, full, painted), 0) << "after a paint clipped to " << clip.toString();
+        cloud (4, 0.4f, 0.4f, 0.1f);
+    }
 }
