@@ -292,7 +292,8 @@ public:
                                        return (std::int64_t) -1;
                                    const auto n = std::min<std::uint64_t> (
                                        { size, (std::uint64_t) (r.bytes.size() - r.at), std::uint64_t { 5 } });
-                                   std::memcpy (data, r.bytes.data() + r.at, n);
+                                   if (n > 0)
+                                       std::memcpy (data, r.bytes.data() + r.at, n);
                                    r.at += n;
                                    return (std::int64_t) n;
                                } };

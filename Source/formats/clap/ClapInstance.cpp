@@ -190,7 +190,7 @@ void Instance::take (const clap_event_header_t& event) noexcept
 
 void Instance::sendEdits (const clap_output_events_t* out) noexcept
 {
-    outgoing.drain ([this, out] (const OutgoingEvents::Event& edit) {
+    outgoing.drain ([out] (const OutgoingEvents::Event& edit) {
         if (out == nullptr || out->try_push == nullptr)
             return;
         const auto id = idOf (wid::parameters::idAt (edit.index));
