@@ -26,13 +26,18 @@ target_link_libraries(clap_window_tests PRIVATE zovra_clap_entry zovra_clap_code
 zovra_test_settings(clap_window_tests)
 zovra_discover_tests(clap_window_tests DISPLAY)
 
-# process() counted for heap, lock, wait and system calls with the window open;
-# the counters replace the C library's calls, as a sanitizer runtime does.
+# process() of the built .clap counted for heap, lock, wait and system calls
+# with the window open; the counters replace the C library's calls for the
+# whole process (the module's calls land in this program's, which it exports),
+# as a sanitizer runtime does, so not in the instrumented builds.
 if(NOT ZOVRA_SANITIZE)
     add_executable(clap_realtime_tests tests/clap/clap_realtime_tests.cpp)
-    target_include_directories(clap_realtime_tests PRIVATE tests/clap)
-    target_link_libraries(clap_realtime_tests PRIVATE zovra_clap_entry zovra_clap_code zovra_lv2_parent_window
-        zovra_allocation_counter zovra_blocking_call_counter GTest::gtest_main dl)
-    zovra_test_settings(clap_realtime_tests)
+    target_include_directories(clap_realtime_tests PRIVATE tests/clap Source)
+    target_include_directories(clap_realtime_tests SYSTEM BEFORE PRIVATE "${ZOVRA_CLAP_HEADERS}")
+    target_link_libraries(clap_realtime_tests PRIVATE zovra_core zovra_lv2_parent_window zovra_allocation_counter
+        zovra_blocking_call_counter zovra_warnings GTest::gtest_main dl)
+    target_compile_definitions(clap_realtime_tests PRIVATE ZOVRA_CLAP_PATH="$<TARGET_FILE:ZovraWidth_CLAP>")
+    set_target_properties(clap_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(clap_realtime_tests ZovraWidth_CLAP)
     zovra_discover_tests(clap_realtime_tests DISPLAY)
 endif()

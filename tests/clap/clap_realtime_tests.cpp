@@ -1,4 +1,4 @@
-// The CLAP adapter's process() on the audio thread, with the window open in a
+// The built .clap's process() on the audio thread, with the window open in a
 // bare Xlib parent and the host's main loop running it between blocks: with
 // every parameter moved and modulated on every block, through the awkward
 // values too, it neither touches the heap nor locks, waits, sleeps or posts.
