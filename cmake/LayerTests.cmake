@@ -34,7 +34,10 @@ foreach(_row IN LISTS _upward)
 endforeach()
 
 set(_own core:zovra_core plugin:zovra_plugin ui:zovra_ui editor:zovra_editor)
-if(TARGET zovra_lv2_code)
+# The CLAP's code links the LV2's, so it sees the whole formats layer.
+if(TARGET zovra_clap_code)
+    list(APPEND _own formats:zovra_clap_code)
+elseif(TARGET zovra_lv2_code)
     list(APPEND _own formats:zovra_lv2_code)
 endif()
 foreach(_pair IN LISTS _own)
