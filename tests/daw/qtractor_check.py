@@ -8,10 +8,13 @@ prepare writes WORK/input.wav and SESSION (TEMPLATE with its @NAMES@ filled
 in) and prints the arguments that give `CLI render` the session's settings.
 Failures print one line starting with "FAIL:" and exit 1.
 """
+import base64
 import math
 import re
+import struct
 import subprocess
 import sys
+import zlib
 from xml.etree import ElementTree
 
 from ardour_check import RATE, Failure, Aligned, read_wav, require, test_signal, write_wav
@@ -40,16 +43,32 @@ def cmd_prepare(template, session, work, plugin, cli):
             "@PLUGIN@": plugin}
     for key, value in fill.items():
         text = text.replace(key, value)
+    # The session's plug-in settings, as the CLI spells them.
+    ids = cli_ids(cli)
+    params = ElementTree.fromstring(re.sub(r"@STATE@", "", text)).findall(".//plugin/params/param")
+    require(params, f"{template} sets no plug-in parameter")
+    settings = []
+    for p in params:
+        require(p.get("name") in ids, f"{template} names a parameter the CLI does not know: {p.get('name')}")
+        settings.append((ids[p.get("name")], p.text.strip()))
+    # Qtractor 0.9.31 restores a CLAP from the plug-in's own saved state only, never from <params>.
+    text = text.replace("@STATE@", saved_state(settings))
     require("@" not in re.sub(r"<!--.*?-->", "", text, flags=re.S), f"{template} has a placeholder left")
     with open(session, "w") as f:
         f.write(text)
-    # The session's plug-in settings, as the CLI spells them.
-    ids = cli_ids(cli)
-    params = ElementTree.fromstring(text).findall(".//plugin/params/param")
-    require(params, f"{template} sets no plug-in parameter")
-    for p in params:
-        require(p.get("name") in ids, f"{template} names a parameter the CLI does not know: {p.get('name')}")
-        print(f"--set {ids[p.get('name')]}={p.text.strip()}")
+    for name, value in settings:
+        print(f"--set {name}={value}")
+
+
+def saved_state(settings):
+    """The plug-in's saved state holding these settings, as Qtractor keeps it:
+    the framework's XML-in-binary block (magic, text length, text, NUL), then
+    Qt's qCompress (big-endian length, zlib) in base64. Parameters not named
+    keep their values."""
+    xml = "<ZOVRAWidthState>" + "".join(f'<PARAM id="{n}" value="{v}"/>' for n, v in settings) + "</ZOVRAWidthState>"
+    text = xml.encode()
+    block = struct.pack("<II", 0x21324356, len(text)) + text + b"\0"
+    return base64.b64encode(struct.pack(">I", len(block)) + zlib.compress(block)).decode()
 
 
 def cmd_verify(input_wav, cli_wav, recording_wav):
