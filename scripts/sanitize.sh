@@ -44,7 +44,7 @@ build_asan() {
 build_tsan() {
     rm -f "$(built_mark "$tsan")"
     stage "configure (tsan)" configure "$tsan" -DZOVRA_SANITIZE=thread
-    stage "build (tsan)" cmake --build "$tsan" --target concurrency_tests lv2_lifecycle_tests
+    stage "build (tsan)" cmake --build "$tsan" --target concurrency_tests lv2_lifecycle_tests clap_window_tests
     touch "$(built_mark "$tsan")"
 }
 
@@ -64,6 +64,8 @@ run_tsan() {
     stage "concurrency (tsan)" "$tsan/concurrency_tests"
     # The LV2's life from two host threads, its window included.
     stage "lv2 lifecycle (tsan)" xvfb-run -a -s "-screen 0 1600x1000x24" "$tsan/lv2_lifecycle_tests"
+    # The CLAP's message loop on the host's timers and descriptors, or on our thread.
+    stage "clap window (tsan)" xvfb-run -a -s "-screen 0 1600x1000x24" "$tsan/clap_window_tests"
 }
 
 case "$mode" in
