@@ -144,10 +144,10 @@ TEST (Parameters, TypedTextUsesTheLeadingNumberWithinTheRange)
         float value;
     };
     const Case cases[] = {
-        { "width", "150%", 150.0f },   { "width", "Mono", 0.0f },        { "width", "62.34", 62.3f },
-        { "x_low", "5000", 800.0f },   { "x_high", "3 kHz", 3000.0f },   { "x_high", "1.5", 1500.0f },
+        { "width", "150%", 150.0f },        { "width", "Mono", 0.0f },      { "width", "62.34", 62.3f },
+        { "x_low", "5000", 800.0f },        { "x_high", "3 kHz", 3000.0f }, { "x_high", "1.5", 1500.0f },
         { "x_high", "12.0 KHZ", 12000.0f }, { "x_low", "0.5 kHz", 500.0f }, { "bass_hz", "99.6 Hz", 100.0f },
-        { "output", "-30 dB", -24.0f }, { "output", "2.04", 2.0f },      { "mix", "abc", 0.0f },
+        { "output", "-30 dB", -24.0f },     { "output", "2.04", 2.0f },     { "mix", "abc", 0.0f },
     };
 
     WidthProcessor processor;
