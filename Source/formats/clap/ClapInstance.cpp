@@ -344,17 +344,7 @@ bool Instance::textToValue (clap_id id, const char* text, double& value) const
     return true;
 }
 
-void Instance::deliverHostChanges()
-{
-    // As the framework's VST3 wrapper does with a host's automation: the value,
-    // then the listeners.
-    hostControls.deliverWaiting ([this] (std::size_t index, float plain) {
-        auto& parameter = *parameterOf[index];
-        const float normalised = parameter.convertTo0to1 (plain);
-        parameter.setValue (normalised);
-        parameter.sendValueChangedMessageToListeners (normalised);
-    });
-}
+void Instance::deliverHostChanges() { hostControls.deliverWaitingTo (parameterOf); }
 
 bool Instance::runPass()
 {

@@ -40,14 +40,14 @@ Window::Window (Instance& owner, const clap_host_t* hostIn, const clap_host_gui_
         throw std::runtime_error ("no editor");
     editor->setOpaque (true);
     editor->addComponentListener (this);
-    processor.addListener (this);
+    processor.addListener (&editorEdits);
 }
 
 Window::~Window()
 {
     const zoom::FileAccessOutside zoomFile { false };
     const lv2::MessageLoopLock lock;
-    processor.removeListener (this);
+    processor.removeListener (&editorEdits);
     editor->removeComponentListener (this);
     editor.reset();
 }
@@ -153,29 +153,4 @@ void Window::sendEdits()
     });
 }
 
-bool Window::isEditorEdit (int index) const
-{
-    // The host's own values, delivered here or on another thread, must not go
-    // back as if the user had made them here.
-    return index >= 0 && (std::size_t) index < wid::parameters::count
-           && juce::MessageManager::existsAndIsCurrentThread() && ! lv2::HostControls::isDeliveringOnThisThread();
-}
-
-void Window::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
-{
-    if (isEditorEdit (index))
-        edits.changed ((std::size_t) index);
-}
-
-void Window::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
-{
-    if (isEditorEdit (index))
-        edits.gestureBegan ((std::size_t) index);
-}
-
-void Window::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
-{
-    if (isEditorEdit (index))
-        edits.gestureEnded ((std::size_t) index);
-}
 } // namespace clap

@@ -4,6 +4,7 @@
 // sized by the host within the editor's zoom range and aspect, and reporting
 // the editor's edits to the host as gestures and values.
 #include "formats/clap/ClapAbi.h"
+#include "formats/lv2/EditorEdits.h"
 #include "formats/lv2/EditsToHost.h"
 #include "formats/lv2/Lv2Display.h"
 
@@ -18,7 +19,7 @@ namespace clap
 {
 class Instance;
 
-class Window : private juce::AudioProcessorListener, private juce::ComponentListener
+class Window : private juce::ComponentListener
 {
 public:
     Window (Instance& instance, const clap_host_t* host, const clap_host_gui_t* hostGui);
@@ -44,13 +45,8 @@ public:
     static constexpr double panelAspect = 1252.0 / 600.0;
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
-    bool isEditorEdit (int index) const;
     double pixelsPerUnit() const;
 
     lv2::SafeDisplay display; // before the editor's window, after it is gone
@@ -59,6 +55,7 @@ private:
     const clap_host_t* host;
     const clap_host_gui_t* hostGui;
     lv2::EditsToHost edits;
+    lv2::EditorEdits editorEdits { edits };
     double hostScale = 1.0;
     bool sizingForHost = false; // a size the host set is not sent back to it
     std::unique_ptr<juce::AudioProcessorEditor> editor;

@@ -36,6 +36,21 @@ public:
                 deliver (i, values[i].load (std::memory_order_relaxed));
     }
 
+    // deliverWaiting into the parameters (table order, pointers to the
+    // framework's ranged parameters) as the framework's VST3 wrapper delivers
+    // a host's automation: the value, then the listeners. The value is set
+    // again: a preset applied since must not hide a later move of the host's.
+    template <typename Parameters>
+    void deliverWaitingTo (const Parameters& parameterOf)
+    {
+        deliverWaiting ([&parameterOf] (std::size_t index, float plain) {
+            auto& parameter = *parameterOf[index];
+            const float normalised = parameter.convertTo0to1 (plain);
+            parameter.setValue (normalised);
+            parameter.sendValueChangedMessageToListeners (normalised);
+        });
+    }
+
     // True on a thread while it delivers: what the listeners hear then is the
     // host's own change, not an edit to report back to it.
     static bool isDeliveringOnThisThread() noexcept;

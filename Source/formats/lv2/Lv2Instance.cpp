@@ -127,18 +127,7 @@ void Instance::take (std::size_t index, float hostValue) noexcept
     hostControls.moved (index, plain);
 }
 
-void Instance::deliverHostChanges()
-{
-    // As the framework's VST3 wrapper does with a host's automation: the value,
-    // then the listeners. Set again: a preset applied since must not hide a
-    // later move of the host's.
-    hostControls.deliverWaiting ([this] (std::size_t index, float plain) {
-        auto& parameter = *parameterOf[index];
-        const float normalised = parameter.convertTo0to1 (plain);
-        parameter.setValue (normalised);
-        parameter.sendValueChangedMessageToListeners (normalised);
-    });
-}
+void Instance::deliverHostChanges() { hostControls.deliverWaitingTo (parameterOf); }
 
 bool Instance::runPass()
 {

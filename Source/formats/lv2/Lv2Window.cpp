@@ -47,7 +47,7 @@ Window::Window (Instance& hostInstance, const HostUi& hostUi)
             peer->setConstrainer (editor->getConstrainer());
         noteTheSize();
         editor->addComponentListener (this);
-        processor.addListener (this);
+        processor.addListener (&editorEdits);
     }
     tellHostTheSize();
 }
@@ -79,7 +79,7 @@ Window::~Window()
 {
     const zoom::FileAccessOutside zoomFile { false };
     const MessageLoopLock lock;
-    processor.removeListener (this);
+    processor.removeListener (&editorEdits);
     editor->removeComponentListener (this);
     editor.reset();
 }
@@ -112,29 +112,4 @@ void Window::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t fo
     }
 }
 
-bool Window::isEditorEdit (int index) const
-{
-    // The host's own values, delivered here or on another thread, must not go
-    // back as if the user had made them here.
-    return index >= 0 && (std::size_t) index < wid::parameters::count
-           && juce::MessageManager::existsAndIsCurrentThread() && ! HostControls::isDeliveringOnThisThread();
-}
-
-void Window::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
-{
-    if (isEditorEdit (index))
-        edits.changed ((std::size_t) index);
-}
-
-void Window::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
-{
-    if (isEditorEdit (index))
-        edits.gestureBegan ((std::size_t) index);
-}
-
-void Window::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
-{
-    if (isEditorEdit (index))
-        edits.gestureEnded ((std::size_t) index);
-}
 } // namespace lv2

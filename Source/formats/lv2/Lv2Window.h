@@ -2,6 +2,7 @@
 
 // The editor as an LV2 X11 UI: embedded in the host's window, run by the host's
 // idle calls, and reporting the editor's edits to the host as port writes.
+#include "formats/lv2/EditorEdits.h"
 #include "formats/lv2/EditsToHost.h"
 #include "formats/lv2/Lv2Display.h"
 #include "formats/lv2/Lv2Instance.h"
@@ -24,7 +25,7 @@ struct HostUi
     float scaleFactor = 1.0f;
 };
 
-class Window : private juce::AudioProcessorListener, private juce::ComponentListener
+class Window : private juce::ComponentListener
 {
 public:
     Window (Instance& instance, const HostUi& host);
@@ -36,11 +37,6 @@ public:
     void portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised) override;
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
     // A new zoom resizes the window; the host hears of the new size once the
     // messages have run and MessageLoopLock is free again: a host may hold a
     // lock of its own around creating the UI and take it again in ui_resize.
@@ -48,8 +44,6 @@ private:
     void noteTheSize();
     void tellHostTheSize();
 
-    // Edits made in this window, and only those, go back to the host.
-    bool isEditorEdit (int index) const;
     float plainValue (std::size_t index) const;
 
     HostDrivenMessageLoop loop; // first: the host's UI thread is the message thread before the editor exists
@@ -57,6 +51,7 @@ private:
     Instance& instance;
     WidthProcessor& processor;
     EditsToHost edits;
+    EditorEdits editorEdits { edits }; // edits made in this window, and only those, go back to the host
     HostUi host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::optional<std::pair<int, int>> sizeForHost; // only touched on the host's UI thread
