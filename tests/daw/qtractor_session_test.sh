@@ -71,8 +71,16 @@ shown_logs=(qtractor.err jackd.log capture.log xerrors.log)
 work=""
 cleanup() {
     local status=$? i log
+    # The JACK server first: Qtractor may be asking whether to save the session
+    # (a CLAP's restored state marks it changed) and only a kill ends it then,
+    # after which a synchronous server would hang on the dead client and be
+    # killed too, leaving its slot in JACK's registry taken; eight such and no
+    # server starts on this machine any more.
+    [ -n "${jackd_pid:-}" ] && stop_pid "$jackd_pid"
     # Newest first: clients leave the servers before the servers stop.
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
+    # What a killed client leaves behind of our own server.
+    [ -n "${JACK_DEFAULT_SERVER:-}" ] && rm -f "/dev/shm/jack_sem.0_${JACK_DEFAULT_SERVER}_"*
     if [ "$failed" -gt 0 ] && [ -n "$work" ]; then
         for log in "${shown_logs[@]}"; do
             [ -s "$work/$log" ] && { echo "--- $log (last lines)"; tail -n 15 "$work/$log"; }
