@@ -36,7 +36,6 @@
 # ALSA sequencer Qtractor will not start its engine; the preloaded stand-in
 # answers the few calls it makes.
 set -uo pipefail
-export LC_ALL=C
 
 usage() { echo "usage: $0 lv2|vst3|clap BUNDLE BUILD_DIR" >&2; exit 2; }
 [ $# -eq 3 ] || usage
@@ -48,53 +47,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 test_name="qtractor_session_test [$format]"
 time_limit=150
 
-started=$SECONDS
-passed=0
-failed=0
-pass() { echo "PASS $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
-abort() { fail "$*"; exit 1; }
-alive() { kill -0 "$1" 2>/dev/null; }
-
-pids=()
-stop_pid() {
-    kill -TERM "$1" 2>/dev/null || return 0
-    local t
-    for ((t = 0; t < 30; t++)); do
-        alive "$1" || { wait "$1" 2>/dev/null; return 0; }
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
 shown_logs=(qtractor.err jackd.log capture.log xerrors.log)
-work=""
-cleanup() {
-    local status=$? i log
-    # The JACK server first: Qtractor may be asking whether to save the session
-    # (a CLAP's restored state marks it changed) and only a kill ends it then,
-    # after which a synchronous server would hang on the dead client and be
-    # killed too, leaving its slot in JACK's registry taken; eight such and no
-    # server starts on this machine any more.
-    [ -n "${jackd_pid:-}" ] && stop_pid "$jackd_pid"
-    # Newest first: clients leave the servers before the servers stop.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop_pid "${pids[i]}"; done
-    # What a killed client leaves behind of our own server.
-    [ -n "${JACK_DEFAULT_SERVER:-}" ] && rm -f "/dev/shm/jack_sem.0_${JACK_DEFAULT_SERVER}_"*
-    if [ "$failed" -gt 0 ] && [ -n "$work" ]; then
-        for log in "${shown_logs[@]}"; do
-            [ -s "$work/$log" ] && { echo "--- $log (last lines)"; tail -n 15 "$work/$log"; }
-        done
-    fi
-    echo "$test_name: $passed passed, $failed failed ($((SECONDS - started)) s)"
-    if [ -n "$work" ]; then
-        if [ "${ZOVRA_DAW_KEEP:-0}" = 1 ]; then echo "scratch folder kept: $work"; else rm -rf "$work"; fi
-    fi
-    [ "$failed" -eq 0 ] && [ "$status" -eq 0 ] && exit 0
-    exit 1
-}
-trap cleanup EXIT
-trap 'abort "interrupted"' INT TERM
+. "$here/daw_common.sh"
+
+# At exit the JACK server goes first: Qtractor may be asking whether to save
+# the session (a CLAP's restored state marks it changed) and only a kill ends
+# it then, after which a synchronous server would hang on the dead client and
+# be killed too, leaving its slot in JACK's registry taken; eight such and no
+# server starts on this machine any more.
+before_stopping() { [ -n "${jackd_pid:-}" ] && stop_pid "$jackd_pid"; }
 
 # wait_for_quietly SECONDS COMMAND...: polls COMMAND until it succeeds or
 # SECONDS pass; fails then.
@@ -107,23 +68,8 @@ wait_for_quietly() {
     done
 }
 
-# wait_for WHAT SECONDS COMMAND...: polls COMMAND until it succeeds; aborts
-# when that takes SECONDS or the whole test would pass its time limit.
-wait_for() {
-    local what=$1 limit=$2
-    shift 2
-    local deadline=$((SECONDS + limit))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || abort "timed out after ${limit} s waiting for $what"
-        [ "$((SECONDS - started))" -lt "$time_limit" ] || abort "over the ${time_limit} s limit waiting for $what"
-        sleep 0.1
-    done
-}
-
-for tool in qtractor:qtractor jackd:jackd2 jack_lsp:jackd2 jack_transport:jackd2 jack_capture:jack-capture \
-            Xvfb:xvfb xwininfo:x11-utils xdotool:xdotool python3:python3; do
-    command -v "${tool%%:*}" >/dev/null || abort "${tool%%:*} is not installed (Debian package ${tool#*:})"
-done
+require_tools qtractor:qtractor jackd:jackd2 jack_lsp:jackd2 jack_transport:jackd2 jack_capture:jack-capture \
+              Xvfb:xvfb xwininfo:x11-utils xdotool:xdotool python3:python3
 for file in "$build/zovra-width" "$build/libzovra_alsa_seq_stub.so" "$build/x_error_watch"; do
     [ -e "$file" ] || abort "no $file (build the targets zovra-width, zovra_alsa_seq_stub and x_error_watch)"
 done
@@ -180,27 +126,6 @@ mapfile -t settings < <(tr ' ' '\n' < "$work/settings.txt")
     || abort "CLI render failed: $(tail -n 1 "$work/cli.log")"
 echo "settings: $(sed 's/--set //' "$work/settings.txt" | tr '\n' ' ')"
 
-# A private X server on a free display from :100 up (:0 is where programs go
-# when DISPLAY is unset, and they would lose it when this one stops).
-start_xvfb() {
-    local n tries deadline
-    for ((n = 100 + $$ % 800, tries = 0; tries < 20; n++, tries++)); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        pids+=("$xvfb_pid")
-        deadline=$((SECONDS + 15))
-        while alive "$xvfb_pid" && [ "$SECONDS" -lt "$deadline" ]; do
-            if DISPLAY=":$n" xwininfo -root >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.2
-        done
-        stop_pid "$xvfb_pid"
-    done
-    return 1
-}
 start_xvfb || abort "no X server would start"
 
 # A private JACK server in synchronous mode: every client finishes every cycle,
